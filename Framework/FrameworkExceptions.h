@@ -1,0 +1,17 @@
+// The framework's exception objects. They are thrown by pointer and released with Delete().
+#pragma once
+
+class CException {
+public:
+    virtual ~CException() = default;
+    void Delete() { delete this; }
+};
+
+// Thrown when the framework's allocator runs out of memory.
+class CMemoryException : public CException {};
+
+// Thrown when a kernel object (for instance a semaphore) cannot be created.
+class CResourceException : public CException {};
+
+[[noreturn]] void AfxThrowMemoryException();
+[[noreturn]] void AfxThrowResourceException();

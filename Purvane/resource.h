@@ -1,0 +1,8 @@
+#define IDR_MAINFRAME 128
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101
+#define IDD_PURVANE_DIALOG 102
+#define IDC_LIST_APPS 1000
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif

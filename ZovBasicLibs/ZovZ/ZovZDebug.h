@@ -1,0 +1,13 @@
+// The core library's assertion entry.
+#pragma once
+#include "ZovZTypes.h"
+
+class ZovZDebug {
+public:
+    // A zero condition is a failed assertion. The library's own assertions are all silent:
+    // a silent failure is only counted.
+    static void Assert(int condition, const char* file, int line, const char* message, bool silent);
+
+    // Number of failed assertions so far, new and repeated.
+    static INT32U GetAssertSequence();
+};

@@ -1,0 +1,125 @@
+// The core library's lock: one atomic exchange and one store when uncontended; a contended
+// acquisition spins, then yields, then sleeps on a pooled kernel semaphore. The start-up
+// thread has priority over the others.
+#pragma once
+#include <windows.h>
+#include <intrin.h>
+#include <atomic>
+#include "ZovZTypes.h"
+
+class ZovZSemaphoreXWaitObject;
+
+// Process-wide settings of the lock; plain data, valid before any lock is built.
+struct ZovZSemaphoreXProcess {
+    bool setupDone;
+    INT32U startupTid;
+    INT32S defaultSpinCount;
+    INT32S defaultYieldRounds;
+    bool busyWait;    // two or more processors: spin words are retried without sleeping
+    INT32S sse2;      // -1 not probed, 0 absent, 1 present
+    bool fence;       // fences around the lock words (SSE2 present)
+};
+extern ZovZSemaphoreXProcess g_zovzLockProcess;
+
+namespace ZovZSemaphoreXSpin {
+// Reports a lock or spin word that holds neither 0 nor 1 (overwritten memory).
+void ErrorFunc4Lock(volatile INT32U* word);
+
+// One attempt on a lock or spin word.
+inline bool TryWord(volatile INT32U* word) {
+    INT32U seen = *word;
+    if (seen == 0) {
+        seen = static_cast<INT32U>(::InterlockedExchange(reinterpret_cast<volatile LONG*>(word), 1));
+        if (seen == 0) {
+            if (g_zovzLockProcess.fence)
+                _mm_lfence();
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            return true;
+        }
+    }
+    if (seen == 1) {
+        if (g_zovzLockProcess.fence) {
+            _mm_pause();
+            _mm_pause();
+        }
+        return false;
+    }
+    ErrorFunc4Lock(word);
+    return false;
+}
+
+// Releases a lock or spin word: everything written while it was held is visible first.
+inline void ReleaseWord(volatile INT32U* word) {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (g_zovzLockProcess.fence)
+        _mm_sfence();
+    *word = 0;
+}
+
+// Takes a spin word (waitSpin, the pool's word): retries at once on a multi-processor machine,
+// otherwise after sleeping 1 ms.
+void TakeSpinWord(volatile INT32U* word);
+}  // namespace ZovZSemaphoreXSpin
+
+class ZovZSemaphoreX {
+public:
+    static constexpr INT32U kStampNew = 0x08765432;
+    static constexpr INT32U kStampUnlocked = 0x01234567;
+    static constexpr INT32U kStampDeleted = 0x89ABCDEF;
+
+    ZovZSemaphoreX();
+    ~ZovZSemaphoreX();
+    ZovZSemaphoreX(const ZovZSemaphoreX&) = delete;
+    ZovZSemaphoreX& operator=(const ZovZSemaphoreX&) = delete;
+
+    static INT16S InitOnce();
+
+    bool TryLock() { return ZovZSemaphoreXSpin::TryWord(&lockWord); }
+    bool LockSlow(INT32U tid);
+    bool YieldPhase(INT32S rounds, INT32U tid);
+    bool WaitPhase(INT32U tid);
+
+    // Blocking acquisition and release as the guard performs them.
+    void Acquire(INT32U line, const char* file);
+    void Release();
+
+    static void SignalWaiter(ZovZSemaphoreXWaitObject* w);
+    static ZovZSemaphoreXWaitObject* GetWaitObject();
+    static void PutWaitObject(ZovZSemaphoreXWaitObject* w);
+
+    volatile INT32U lockWord;
+    volatile INT32U ownerTid;
+    INT32S ExLockCnt;
+    INT32U lockLine;
+    const char* lockFile;
+    volatile INT32U waitSpin;
+    ZovZSemaphoreXWaitObject* volatile mainWaitObject;
+    INT32S mainWaitCount;
+    ZovZSemaphoreXWaitObject* volatile otherWaitObject;
+    INT32S otherWaitCount;
+    volatile INT8U mainWaiting;
+    INT32S spinCount;
+    INT32S yieldRounds;
+    INT32U mainTid;
+};
+
+// Scoped guard of one lock.
+class ZovZSemaphoreXLock {
+public:
+    ZovZSemaphoreXLock(ZovZSemaphoreX* lock, INT32U line, const char* file, bool enabled = true)
+        : m_lock(lock), m_enabled(enabled) {
+        if (m_lock != nullptr && m_enabled)
+            m_lock->Acquire(line, file);
+    }
+    ~ZovZSemaphoreXLock() {
+        if (m_lock != nullptr && m_enabled)
+            m_lock->Release();
+        m_lock = nullptr;
+    }
+    ZovZSemaphoreXLock(const ZovZSemaphoreXLock&) = delete;
+    ZovZSemaphoreXLock& operator=(const ZovZSemaphoreXLock&) = delete;
+
+private:
+    ZovZSemaphoreX* m_lock;
+    bool m_enabled;
+};
