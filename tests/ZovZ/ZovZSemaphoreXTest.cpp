@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <atomic>
+#include <new>
+#include <thread>
+#include <vector>
+#include "ZovZCpuFeatures.h"
+#include "ZovZDebug.h"
+#include "ZovZSemaphoreX.h"
+#include "ZovZSemaphoreXWaitObject.h"
+
+namespace {
+
+// Polls a condition for up to 10 s.
+template <class F>
+bool WaitUntil(F condition) {
+    for (int i = 0; i < 10000; ++i) {
+        if (condition())
+            return true;
+        ::Sleep(1);
+    }
+    return condition();
+}
+
+int PoolCount() {
+    ZovZSemaphoreXSpin::TakeSpinWord(&g_zovzWaitPoolSpin);
+    int n = g_zovzWaitPool.count;
+    ZovZSemaphoreXSpin::ReleaseWord(&g_zovzWaitPoolSpin);
+    return n;
+}
+
+}  // namespace
+
+TEST(ZovZSemaphoreX, ProcessSetUpFollowsTheMachine) {
+    ZovZSemaphoreX lock;
+    SYSTEM_INFO info;
+    ::GetSystemInfo(&info);
+    const bool multi = info.dwNumberOfProcessors >= 2;
+    EXPECT_EQ(multi ? 1000 : 0, lock.spinCount);
+    EXPECT_EQ(multi ? 50 : 0, lock.yieldRounds);
+    EXPECT_EQ(multi, g_zovzLockProcess.busyWait);
+    // The globals are built on the thread that runs the tests' main.
+    EXPECT_EQ(::GetCurrentThreadId(), lock.mainTid);
+    const bool sse2 = (ZovZGetCpuFeatures() & ZOVZ_CPU_SSE2) != 0;
+    EXPECT_EQ(sse2 ? 1 : 0, g_zovzLockProcess.sse2);
+    EXPECT_EQ(sse2, g_zovzLockProcess.fence);
+    EXPECT_NE(0, ZovZGetCpuFeatures() & ZOVZ_CPU_CPUID);
+}
+
+TEST(ZovZSemaphoreX, StampsFollowTheLockThroughItsLife) {
+    alignas(ZovZSemaphoreX) unsigned char storage[sizeof(ZovZSemaphoreX)];
+    ZovZSemaphoreX* lock = new (storage) ZovZSemaphoreX();
+    EXPECT_EQ(0x08765432u, lock->lockLine);
+    EXPECT_STREQ("(NEW)", lock->lockFile);
+    EXPECT_EQ(0u, lock->lockWord);
+    {
+        static const char kHere[] = "holder.cpp";
+        ZovZSemaphoreXLock guard(lock, 77, kHere, true);
+        EXPECT_EQ(1u, lock->lockWord);
+        EXPECT_EQ(::GetCurrentThreadId(), lock->ownerTid);
+        EXPECT_EQ(77u, lock->lockLine);
+        EXPECT_EQ(kHere, lock->lockFile);  // the pointer itself, not a copy
+        EXPECT_EQ(0, lock->ExLockCnt);
+    }
+    EXPECT_EQ(0u, lock->lockWord);
+    EXPECT_EQ(0u, lock->ownerTid);
+    EXPECT_EQ(0x01234567u, lock->lockLine);
+    EXPECT_STREQ("(UNLOCKED)", lock->lockFile);
+    lock->~ZovZSemaphoreX();
+    EXPECT_EQ(0x89ABCDEFu, lock->lockLine);
+    EXPECT_STREQ("(DELETED)", lock->lockFile);
+}
+
+TEST(ZovZSemaphoreX, DisabledOrNullGuardTakesNothing) {
+    ZovZSemaphoreX lock;
+    {
+        ZovZSemaphoreXLock disabled(&lock, 1, __FILE__, false);
+        EXPECT_EQ(0u, lock.lockWord);
+        ZovZSemaphoreXLock nothing(nullptr, 2, __FILE__, true);
+    }
+    EXPECT_EQ(0u, lock.lockWord);
+    EXPECT_EQ(0x08765432u, lock.lockLine);  // never held, never released
+}
+
+TEST(ZovZSemaphoreX, OverwrittenLockWordIsReportedOnEveryAttempt) {
+    ZovZSemaphoreX lock;
+    lock.lockWord = 2;
+    const INT32U before = ZovZDebug::GetAssertSequence();
+    EXPECT_FALSE(lock.TryLock());
+    EXPECT_FALSE(lock.TryLock());
+    EXPECT_EQ(before + 2, ZovZDebug::GetAssertSequence());
+    EXPECT_EQ(2u, lock.lockWord);
+    lock.lockWord = 0;
+    EXPECT_TRUE(lock.TryLock());
+}
+
+TEST(ZovZSemaphoreX, ContendedCounterLosesNoUpdate) {
+    ZovZSemaphoreX lock;
+    const int threads = 8, rounds = 20000;
+    long long counter = 0;  // deliberately not atomic: only the lock protects it
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < rounds; ++i) {
+                ZovZSemaphoreXLock guard(&lock, __LINE__, __FILE__);
+                long long seen = counter;
+                if ((i & 255) == 0)
+                    ::SwitchToThread();  // widen the window in which a lost update would show
+                counter = seen + 1;
+            }
+        });
+    }
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(static_cast<long long>(threads) * rounds, counter);
+    EXPECT_EQ(0u, lock.lockWord);
+    EXPECT_EQ(nullptr, lock.mainWaitObject);
+    EXPECT_EQ(nullptr, lock.otherWaitObject);
+    EXPECT_EQ(0, lock.otherWaitCount);
+}
+
+// Waiters on one lock share one wait object, which goes back to the pool when the last of them
+// has acquired; the next contention takes the same object again.
+TEST(ZovZSemaphoreX, WaitersShareOnePooledWaitObject) {
+    for (int waiters : {1, 3}) {
+        SCOPED_TRACE(waiters);
+        ZovZSemaphoreX lock;
+        const int poolBefore = PoolCount();
+        std::atomic<int> done{0};
+        std::vector<std::thread> threads;
+        ZovZSemaphoreXWaitObject* shared = nullptr;
+        {
+            ZovZSemaphoreXLock hold(&lock, __LINE__, __FILE__);
+            for (int i = 0; i < waiters; ++i) {
+                threads.emplace_back([&] {
+                    ZovZSemaphoreXLock guard(&lock, __LINE__, __FILE__);
+                    ++done;
+                });
+            }
+            ASSERT_TRUE(WaitUntil([&] {
+                ZovZSemaphoreXSpin::TakeSpinWord(&lock.waitSpin);
+                int n = lock.otherWaitCount;
+                ZovZSemaphoreXSpin::ReleaseWord(&lock.waitSpin);
+                return n == waiters;
+            }));
+            shared = lock.otherWaitObject;
+            EXPECT_NE(nullptr, shared);
+            EXPECT_EQ(nullptr, lock.mainWaitObject);
+            EXPECT_EQ(poolBefore > 0 ? poolBefore - 1 : 0, PoolCount());
+            EXPECT_EQ(0, done.load());
+        }
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(waiters, done.load());
+        EXPECT_EQ(nullptr, lock.otherWaitObject);
+        EXPECT_EQ(0, lock.otherWaitCount);
+        EXPECT_EQ(poolBefore > 0 ? poolBefore : 1, PoolCount());
+        EXPECT_TRUE(g_zovzWaitPool.ownsElements);
+        // Last in, first out: the next waiter gets the object just returned.
+        ZovZSemaphoreXWaitObject* again = ZovZSemaphoreX::GetWaitObject();
+        EXPECT_EQ(shared, again);
+        ZovZSemaphoreX::PutWaitObject(again);
+    }
+}
+
+// A wait object that cannot be made must leave the lock's wait slots usable and the start-up
+// thread's priority flag clear.
+TEST(ZovZSemaphoreX, FailedWaitObjectLeavesNoSpinWordHeld) {
+    std::vector<ZovZSemaphoreXWaitObject*> drained;
+    while (PoolCount() > 0) drained.push_back(ZovZSemaphoreX::GetWaitObject());
+    auto* const normal = g_zovzNewWaitObject;
+    g_zovzNewWaitObject = []() -> ZovZSemaphoreXWaitObject* { AfxThrowMemoryException(); };
+
+    for (bool waiterIsMain : {false, true}) {
+        SCOPED_TRACE(waiterIsMain);
+        ZovZSemaphoreX lock;
+        std::atomic<bool> holding{false}, release{false}, threw{false};
+        auto waiter = [&] {
+            try {
+                ZovZSemaphoreXLock guard(&lock, __LINE__, __FILE__);
+            } catch (CMemoryException* e) {
+                e->Delete();
+                threw = true;
+            }
+        };
+        std::thread other([&] {
+            if (waiterIsMain) {
+                ZovZSemaphoreXLock hold(&lock, __LINE__, __FILE__);
+                holding = true;
+                while (!release) ::Sleep(1);
+            } else {
+                while (!holding) ::Sleep(1);
+                waiter();
+            }
+        });
+        if (waiterIsMain) {
+            ASSERT_TRUE(WaitUntil([&] { return holding.load(); }));
+            waiter();
+            release = true;
+        } else {
+            ZovZSemaphoreXLock hold(&lock, __LINE__, __FILE__);
+            holding = true;
+            ASSERT_TRUE(WaitUntil([&] { return threw.load(); }));
+        }
+        other.join();
+        EXPECT_TRUE(threw.load());
+        EXPECT_EQ(0u, lock.waitSpin);
+        EXPECT_EQ(0, lock.mainWaiting);
+        EXPECT_EQ(0, lock.mainWaitCount);
+        EXPECT_EQ(0, lock.otherWaitCount);
+        EXPECT_EQ(0u, lock.lockWord);
+        EXPECT_TRUE(lock.TryLock());  // still usable
+    }
+
+    g_zovzNewWaitObject = normal;
+    for (auto* w : drained) ZovZSemaphoreX::PutWaitObject(w);
+}
