@@ -80,30 +80,83 @@ INT16S ZovZSemaphoreX::InitOnce() {
 
 void ZovZSemaphoreX::Acquire(INT32U line, const char* file) {
     const INT32U tid = ::GetCurrentThreadId();
-    if (!TryLock()) {
-        const bool isMain = (tid == mainTid);
-        if (isMain)
-            mainWaiting = 1;
-        bool acquired = TryLock();
-        if (!acquired && spinCount >= 1 && (isMain || !mainWaiting)) {
-            for (INT32S i = 0; i < spinCount && !acquired; ++i)
-                acquired = TryLock();
-        }
-        if (!acquired) {
-            try {
-                LockSlow(tid);
-            } catch (...) {
-                if (isMain)
-                    mainWaiting = 0;  // a failed wait must not keep the other threads yielding
-                throw;
-            }
-        }
-        if (isMain)
-            mainWaiting = 0;
-    }
+    if (!TryLock())
+        AcquireContended(tid);
     ownerTid = tid;
     lockLine = line;
     lockFile = file;
+}
+
+void ZovZSemaphoreX::AcquireContended(INT32U tid) {
+    const bool isMain = (tid == mainTid);
+    if (isMain)
+        mainWaiting = 1;
+    bool acquired = TryLock();
+    if (!acquired && spinCount >= 1 && (isMain || !mainWaiting)) {
+        for (INT32S i = 0; i < spinCount && !acquired; ++i)
+            acquired = TryLock();
+    }
+    if (!acquired) {
+        try {
+            LockSlow(tid);
+        } catch (...) {
+            if (isMain)
+                mainWaiting = 0;  // a failed wait must not keep the other threads yielding
+            throw;
+        }
+    }
+    if (isMain)
+        mainWaiting = 0;
+}
+
+bool ZovZSemaphoreX::TryAcquire(INT32U line, const char* file) {
+    if (!TryLock())
+        return false;
+    ownerTid = ::GetCurrentThreadId();
+    lockLine = line;
+    lockFile = file;
+    return true;
+}
+
+void ZovZSemaphoreX::ExLock(INT32U line, const char* file) {
+    const INT32U tid = ::GetCurrentThreadId();
+    if (!TryLock()) {
+        // Only the holder can find its own id here, so no lock is needed to read it.
+        if (ownerTid == tid) {
+            ++ExLockCnt;
+            return;
+        }
+        AcquireContended(tid);
+    }
+    lockLine = line;
+    lockFile = file;
+    ownerTid = tid;
+    ExLockCnt = 1;
+}
+
+bool ZovZSemaphoreX::TryExLock(INT32U line, const char* file) {
+    const INT32U tid = ::GetCurrentThreadId();
+    if (TryLock()) {
+        lockLine = line;
+        lockFile = file;
+        ownerTid = tid;
+        ExLockCnt = 1;
+        return true;
+    }
+    if (ownerTid == tid) {
+        ++ExLockCnt;
+        return true;
+    }
+    return false;
+}
+
+void ZovZSemaphoreX::ExUnlock() {
+    // A thread gives back only levels that it holds itself: releasing another thread's level
+    // would free a lock under its holder's feet.
+    if (ExLockCnt < 1 || ownerTid != ::GetCurrentThreadId())
+        return;
+    if (--ExLockCnt == 0)
+        Release();
 }
 
 void ZovZSemaphoreX::Release() {
@@ -216,4 +269,64 @@ void ZovZSemaphoreX::PutWaitObject(ZovZSemaphoreXWaitObject* w) {
     w->LinkAfter(g_zovzWaitPool.sentinel.prev);
     ++g_zovzWaitPool.count;
     ZovZSemaphoreXSpin::ReleaseWord(&g_zovzWaitPoolSpin);
+}
+
+ZovZSemaphoreXLock2::ZovZSemaphoreXLock2(ZovZSemaphoreX* a, ZovZSemaphoreX* b, INT32U line,
+                                         const char* file)
+    : first(a), second(nullptr) {
+    if (a == b) {
+        a->Acquire(line, file);
+        return;
+    }
+    second = b;
+    // Never wait for one lock while holding the other: after a failed attempt on the second
+    // lock, give up the first and wait for the one that was busy.
+    for (;;) {
+        a->Acquire(line, file);
+        if (b->TryAcquire(line, file))
+            return;
+        a->Release();
+        b->Acquire(line, file);
+        if (a->TryAcquire(line, file))
+            return;
+        b->Release();
+    }
+}
+
+ZovZSemaphoreXLock2::~ZovZSemaphoreXLock2() {
+    if (first != nullptr)
+        first->Release();
+    if (second != nullptr)
+        second->Release();
+    first = nullptr;
+    second = nullptr;
+}
+
+ZovZSemaphoreXExLock2::ZovZSemaphoreXExLock2(ZovZSemaphoreX* a, ZovZSemaphoreX* b, INT32U line,
+                                             const char* file)
+    : first(a), second(nullptr) {
+    if (a == b) {
+        a->ExLock(line, file);
+        return;
+    }
+    second = b;
+    for (;;) {
+        a->ExLock(line, file);
+        if (b->TryExLock(line, file))
+            return;
+        a->ExUnlock();
+        b->ExLock(line, file);
+        if (a->TryExLock(line, file))
+            return;
+        b->ExUnlock();
+    }
+}
+
+ZovZSemaphoreXExLock2::~ZovZSemaphoreXExLock2() {
+    if (first != nullptr)
+        first->ExUnlock();
+    if (second != nullptr)
+        second->ExUnlock();
+    first = nullptr;
+    second = nullptr;
 }

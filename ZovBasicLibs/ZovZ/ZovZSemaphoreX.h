@@ -82,6 +82,18 @@ public:
     // Blocking acquisition and release as the guard performs them.
     void Acquire(INT32U line, const char* file);
     void Release();
+    // The acquisition after a failed first attempt: start-up-thread flag, one more attempt,
+    // spin phase, LockSlow.
+    void AcquireContended(INT32U tid);
+    // One attempt; on success records the calling thread as the holder.
+    bool TryAcquire(INT32U line, const char* file);
+
+    // The re-entrant form: the holder may take the lock again and releases it as often as it
+    // took it. ExLockCnt counts the levels; the holder position stays that of the first level.
+    // Not to be mixed with the plain form on one lock by one thread.
+    void ExLock(INT32U line, const char* file);
+    bool TryExLock(INT32U line, const char* file);
+    void ExUnlock();
 
     static void SignalWaiter(ZovZSemaphoreXWaitObject* w);
     static ZovZSemaphoreXWaitObject* GetWaitObject();
@@ -122,4 +134,51 @@ public:
 private:
     ZovZSemaphoreX* m_lock;
     bool m_enabled;
+};
+
+// Scoped guard of one lock taken re-entrantly.
+class ZovZSemaphoreXExLock {
+public:
+    ZovZSemaphoreXExLock(ZovZSemaphoreX* lock, INT32U line, const char* file, bool enabled = true)
+        : m_lock(lock), m_enabled(enabled) {
+        if (m_lock != nullptr && m_enabled)
+            m_lock->ExLock(line, file);
+    }
+    ~ZovZSemaphoreXExLock() {
+        if (m_lock != nullptr && m_enabled)
+            m_lock->ExUnlock();
+        m_lock = nullptr;
+    }
+    ZovZSemaphoreXExLock(const ZovZSemaphoreXExLock&) = delete;
+    ZovZSemaphoreXExLock& operator=(const ZovZSemaphoreXExLock&) = delete;
+
+private:
+    ZovZSemaphoreX* m_lock;
+    bool m_enabled;
+};
+
+// Scoped guard of two plain locks, taken without waiting for one while holding the other, so
+// that two threads taking the same pair in opposite orders cannot deadlock. Not re-entrant.
+class ZovZSemaphoreXLock2 {
+public:
+    ZovZSemaphoreXLock2(ZovZSemaphoreX* a, ZovZSemaphoreX* b, INT32U line, const char* file);
+    ~ZovZSemaphoreXLock2();
+    ZovZSemaphoreXLock2(const ZovZSemaphoreXLock2&) = delete;
+    ZovZSemaphoreXLock2& operator=(const ZovZSemaphoreXLock2&) = delete;
+
+    ZovZSemaphoreX* first;
+    ZovZSemaphoreX* second;  // NULL when both locks were the same
+};
+
+// The re-entrant counterpart: one level of each lock. A lock that the thread held before keeps
+// its level through the back-off, so only the locks it did not hold are free of deadlock.
+class ZovZSemaphoreXExLock2 {
+public:
+    ZovZSemaphoreXExLock2(ZovZSemaphoreX* a, ZovZSemaphoreX* b, INT32U line, const char* file);
+    ~ZovZSemaphoreXExLock2();
+    ZovZSemaphoreXExLock2(const ZovZSemaphoreXExLock2&) = delete;
+    ZovZSemaphoreXExLock2& operator=(const ZovZSemaphoreXExLock2&) = delete;
+
+    ZovZSemaphoreX* first;
+    ZovZSemaphoreX* second;  // NULL when both locks were the same
 };
