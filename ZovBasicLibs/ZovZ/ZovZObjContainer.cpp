@@ -1,0 +1,152 @@
+#include "ZovZObjContainer.h"
+#include "ZovZInterlockedCounter.h"
+
+namespace {
+const char kFile[] = "ZovZObjContainer";
+const INT32U kLineSetContents = 594;
+const INT32U kLineAssign = 600;
+
+// Adds a container reference; the caller holds a level of the object's lock. The first
+// reference accounts the object's memory.
+void TakeReference(ZovZObjContents* o, INT32U size) {
+    const INT32S r = o->refCount;
+    o->refCount = r + 1;
+    if (r <= 0 && size != 0) {
+        o->accountedSize = size;
+        g_zovzObjectMemCounter.Add(size);
+    }
+    o->attached = true;
+}
+
+// Drops a container reference and gives up the one level of the object's lock that the caller
+// holds. The last reference deletes the object (after that level is released) and takes back
+// what was accounted for it.
+void DropReference(ZovZObjContents* o) {
+    bool last = false;
+    if (o->refCount > 0) {
+        --o->refCount;
+        last = (o->refCount == 0) && o->attached;
+    }
+    if (!last) {
+        o->objLock.ExUnlock();
+        return;
+    }
+    // An object attached with size 0 was never added to the counter, so nothing leaves it; the
+    // size is cleared so that an object that outlives its references is not taken back twice.
+    const INT32U s = o->accountedSize;
+    o->accountedSize = 0;
+    o->objLock.ExUnlock();
+    if (o->IsAutoDelete())
+        delete o;
+    if (s != 0)
+        g_zovzObjectMemCounter.Sub(s);
+}
+}  // namespace
+
+bool ZovZObjContents::IsAutoDelete() { return true; }
+
+ZovZObjContents::~ZovZObjContents() {
+    attached = false;
+    refCount = 0;
+}
+
+ZovZObjContainer::ZovZObjContainer(const ZovZObjContainer& other) : contents(nullptr) {
+    Assign(other);
+}
+
+ZovZObjContainer::~ZovZObjContainer() { SetContents(nullptr, 0); }
+
+void ZovZObjContainer::SetContents(ZovZObjContents* object, INT32U size) {
+    ZovZSemaphoreXExLock guard(&containerLock, kLineSetContents, kFile);
+    ReplaceContents(object, size);
+}
+
+void ZovZObjContainer::Assign(const ZovZObjContainer& other) {
+    ZovZSemaphoreXExLock2 both(&containerLock, &other.containerLock, kLineAssign, kFile);
+    ReplaceContents(other.contents, 0);
+}
+
+void ZovZObjContainer::ReplaceContents(ZovZObjContents* object, INT32U size) {
+    // The new reference comes first, so that putting in the object already held keeps it alive.
+    if (object != nullptr) {
+        object->objLock.ExLock(0, nullptr);
+        TakeReference(object, size);
+        object->objLock.ExUnlock();
+    }
+    ZovZObjContents* old = contents;
+    contents = object;
+    if (old != nullptr) {
+        old->objLock.ExLock(0, nullptr);
+        DropReference(old);
+    }
+}
+
+ZovZObjContainerLocker ZovZObjContainer::Lock(bool noWait) {
+    return ZovZObjContainerLocker(this, noWait);
+}
+
+ZovZObjContainerLocker::ZovZObjContainerLocker(ZovZObjContainer* c, bool noWait)
+    : container(nullptr), lockedContents(nullptr), containerLocked(false), contentsLocked(false) {
+    Set(c, noWait);
+}
+
+INT16S ZovZObjContainerLocker::Set(ZovZObjContainer* c, bool noWait) {
+    if (c == container)
+        return 0;
+    ZovZObjContents* locked = nullptr;
+    if (c != nullptr) {
+        if (!noWait) {
+            c->containerLock.ExLock(0, nullptr);
+            locked = c->contents;
+            if (locked != nullptr)
+                locked->objLock.ExLock(0, nullptr);
+        } else {
+            if (!c->containerLock.TryExLock(0, nullptr))
+                return -1;
+            locked = c->contents;
+            if (locked == nullptr || !locked->objLock.TryExLock(0, nullptr)) {
+                c->containerLock.ExUnlock();
+                return -1;
+            }
+        }
+    }
+    // Give up the levels held before: on the object this locker locked (which need not be what
+    // its container holds now), then on its container.
+    if (container != nullptr) {
+        if (contentsLocked && lockedContents != nullptr)
+            lockedContents->objLock.ExUnlock();
+        if (containerLocked)
+            container->containerLock.ExUnlock();
+    }
+    container = c;
+    lockedContents = locked;
+    containerLocked = contentsLocked = (c != nullptr);
+    return 0;
+}
+
+INT16S ZovZObjContainerLocker::ReplaceContents(ZovZObjContents* object, INT32U size) {
+    if (container == nullptr)
+        return object != nullptr ? -1 : 0;
+    // This level stays with the locker: the object becomes the container's current object.
+    if (object != nullptr) {
+        object->objLock.ExLock(0, nullptr);
+        TakeReference(object, size);
+    }
+    ZovZObjContents* held = contentsLocked ? lockedContents : nullptr;
+    ZovZObjContents* old = container->contents;
+    container->contents = object;
+    if (old != nullptr) {
+        // Dropping the reference gives up one level of old's lock: the locker's own level when
+        // old is the object it locked, otherwise one taken here.
+        if (old != held)
+            old->objLock.ExLock(0, nullptr);
+        else
+            held = nullptr;
+        DropReference(old);
+    }
+    if (held != nullptr)
+        held->objLock.ExUnlock();
+    lockedContents = object;
+    contentsLocked = true;
+    return 0;
+}
