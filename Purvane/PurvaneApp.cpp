@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include "LeftoverFiles.h"
 
 namespace {
 const AFX_MSGMAP_ENTRY kPurvaneAppEntries[] = {
@@ -33,6 +34,8 @@ BOOL CPurvaneApp::InitInstance() {
     {
         ZovZListTemplate<CRegistInfoElm> uninstallList;
         registInfo.FindUninstallEntries(uninstallList);
+        registInfo.RemoveProducts(uninstallList);
+        RemoveProductFiles();
     }
     return FALSE;
 }

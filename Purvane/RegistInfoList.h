@@ -9,6 +9,7 @@
 extern const wchar_t kMakerKey32[];        // the maker's key in the 32-bit software view
 extern const wchar_t kUninstallView64[];
 extern const wchar_t kUninstallView32[];
+extern const wchar_t kInstallerProducts[];  // the installer-registration keys
 
 class CRegistInfoList {
 public:
@@ -23,6 +24,14 @@ public:
     static bool IsInTableA(const CString& code, bool* firstTwo);
     static bool IsInTableB(const CString& code);
     bool IsMsiProduct(const wchar_t* code);
+
+    // Removes every marked entry of `list`: the silent uninstall (not for table A), its uninstall
+    // keys in both views and its installer-registration key; then notifies the shell. Always true.
+    bool RemoveProducts(ZovZListTemplate<CRegistInfoElm>& list);
+    // Deletes view\code, view\InstallShield_code and view\InstallShield Uninstall Information\code.
+    bool DeleteUninstallKeys(const CString& view, const CString& code);
+    // Deletes the key below HKEY_LOCAL_MACHINE with its subkeys, leaves first, as far as allowed.
+    static void DeleteKeyTree(const wchar_t* keyPath);
 
     ZovZListTemplate<CRegistInfoElm> msiList;
     bool makerKeyPresent = true;

@@ -1,0 +1,119 @@
+// Removal of the marked editions: silent uninstall, uninstall keys, installer-registration keys.
+#include "RegistInfoList.h"
+#include <windows.h>
+#include <msi.h>
+#include <shlobj.h>
+#include "LeftoverFiles.h"
+#include "RegistryKey.h"
+
+const wchar_t kInstallerProducts[] = L"Software\\Classes\\Installer\\Products";
+
+namespace {
+// Restores Windows Installer's user-interface level when it goes out of scope, so that the level
+// set for a silent removal never outlives it, whatever the removal does.
+class InstallerUILevel {
+public:
+    explicit InstallerUILevel(INSTALLUILEVEL level) : m_previous(::MsiSetInternalUI(level, nullptr)) {}
+    ~InstallerUILevel() { ::MsiSetInternalUI(m_previous, nullptr); }
+    InstallerUILevel(const InstallerUILevel&) = delete;
+    InstallerUILevel& operator=(const InstallerUILevel&) = delete;
+
+private:
+    INSTALLUILEVEL m_previous;
+};
+
+// Uninstalls the product silently when Windows Installer knows an install location for it.
+void UninstallSilently(const CString& code) {
+    wchar_t location[2048];
+    DWORD capacity = 2048;
+    if (::MsiGetProductInfoW(code, INSTALLPROPERTY_INSTALLLOCATION, location, &capacity) != ERROR_SUCCESS)
+        return;
+    InstallerUILevel silent(INSTALLUILEVEL_NONE);
+    try {
+        ::MsiConfigureProductW(code, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT);
+    } catch (...) {
+        // Whatever the removal raises, the run goes on with the edition's keys.
+    }
+}
+
+// Deletes the first installer-registration key whose REG_SZ "ProductIcon" contains the code.
+void DeleteInstallerRegistration(const CString& code) {
+    CString match;
+    {
+        RegistryKey products;
+        if (!products.OpenLocalMachine(kInstallerProducts))
+            return;
+        CString name;
+        for (DWORD index = 0; match.IsEmpty() && products.EnumSubkey(index, name); ++index) {
+            const CString path = CString(kInstallerProducts) + L"\\" + name;
+            RegistryKey product;
+            if (!product.OpenLocalMachine(path))
+                continue;
+            DWORD type = REG_NONE;
+            CString icon;
+            if (product.ReadValue(L"ProductIcon", 1024, type, icon) && type == REG_SZ && icon.Find(code) >= 0)
+                match = path;
+        }
+    }
+    if (!match.IsEmpty())
+        CRegistInfoList::DeleteKeyTree(match);
+}
+}  // namespace
+
+bool CRegistInfoList::RemoveProducts(ZovZListTemplate<CRegistInfoElm>& list) {
+    for (int i = 0; i < list.count; ++i) {
+        const CRegistInfoElm* entry = list.GetAt(i);
+        if (entry == nullptr || entry->remove == 0)
+            continue;
+        const CString code = entry->productCode;
+        bool firstTwo = false;
+        if (!IsInTableA(code, &firstTwo))
+            UninstallSilently(code);
+        DeleteUninstallKeys(kUninstallView64, code);
+        DeleteUninstallKeys(kUninstallView32, code);
+        DeleteInstallerRegistration(code);
+    }
+
+    {
+        RegistryKey product;
+        if (product.OpenLocalMachine(kProductKey)) {
+            DWORD type = REG_NONE;
+            CString folder;
+            if (product.ReadValue(L"DIRECTORY", 1024, type, folder) && type == REG_SZ) {
+                // The shortcuts that point into `folder` are removed here once shortcut removal
+                // is in place.
+            }
+        }
+    }
+    ::SHChangeNotify(SHCNE_ALLEVENTS, SHCNF_IDLIST, nullptr, nullptr);
+    return true;
+}
+
+bool CRegistInfoList::DeleteUninstallKeys(const CString& view, const CString& code) {
+    DeleteKeyTree(view + L"\\" + code);
+    DeleteKeyTree(view + L"\\InstallShield_" + code);
+    DeleteKeyTree(view + L"\\InstallShield Uninstall Information\\" + code);
+    return true;
+}
+
+void CRegistInfoList::DeleteKeyTree(const wchar_t* keyPath) {
+    const CString path(keyPath);
+    {
+        RegistryKey key;
+        if (!key.OpenLocalMachine(path))
+            return;
+        CString name;
+        CString previous;
+        bool passed = false;
+        // Index 0 each time: every pass deletes the subkey it found. The same name twice means
+        // that subkey could not be deleted, which ends the walk.
+        while (key.EnumSubkey(0, name)) {
+            if (passed && name == previous)
+                break;
+            DeleteKeyTree(path + L"\\" + name);
+            previous = name;
+            passed = true;
+        }
+    }
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, path);
+}
