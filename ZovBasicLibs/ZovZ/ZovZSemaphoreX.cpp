@@ -48,8 +48,9 @@ ZovZSemaphoreX::ZovZSemaphoreX()
 }
 
 ZovZSemaphoreX::~ZovZSemaphoreX() {
-    lockLine = kStampDeleted;
-    lockFile = "(DELETED)";
+    // Written through volatile so that the compiler keeps these last stores of the object's life.
+    *static_cast<volatile INT32U*>(&lockLine) = kStampDeleted;
+    *static_cast<const char* volatile*>(&lockFile) = "(DELETED)";
 }
 
 INT16S ZovZSemaphoreX::InitOnce() {

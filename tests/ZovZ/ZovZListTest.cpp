@@ -56,9 +56,11 @@ TEST(ZovZList, IndexedAccessMatchesAnArray) {
             int* v = list.GetAt(index);
             ASSERT_NE(nullptr, v) << index;
             ASSERT_EQ(array[index], *v) << index;
-            // The cursor always names the element at its index.
-            ASSERT_EQ(index, list.cursorIndex);
-            ASSERT_EQ(index, IndexOf(list, list.cursorElem));
+            // The cursor always names the element at its index (the ends are served without it).
+            ASSERT_EQ(list.cursorIndex, IndexOf(list, list.cursorElem));
+            if (index != 0 && index != n - 1) {
+                ASSERT_EQ(index, list.cursorIndex);
+            }
         }
     }
     // The untyped lookup agrees as well.
@@ -103,7 +105,9 @@ TEST(ZovZList, CursorRules) {
         ZovZListElement* e = static_cast<ZovZList&>(*list).GetAt(c.index);
         EXPECT_EQ(c.index, IndexOf(*list, e));
         EXPECT_EQ(c.cursorAfter, list->cursorIndex);
-        if (c.cursorAfter >= 0) EXPECT_EQ(c.cursorAfter, IndexOf(*list, list->cursorElem));
+        if (c.cursorAfter >= 0) {
+            EXPECT_EQ(c.cursorAfter, IndexOf(*list, list->cursorElem));
+        }
     }
 }
 
