@@ -110,6 +110,11 @@ public:
         return *this;
     }
 
+    // Exchanges the storage (and its alignment) of two buffers, moving inline contents across, so that
+    // a grown copy can replace the storage without a second copy and without losing the old storage
+    // when the new one cannot be had.
+    void SwapStorage(ZovZBufferAligned& other);
+
     static void GetDefaultAlignment(INT32U* align, INT32U* offset) {
         *align = 0;
         *offset = 0;
@@ -312,4 +317,33 @@ T* ZovZBufferAligned<T, N>::Detach() {
         return nullptr;
     this->owns = false;
     return this->data;
+}
+
+template <class T, INT32U N>
+void ZovZBufferAligned<T, N>::SwapStorage(ZovZBufferAligned& other) {
+    if (this == &other)
+        return;
+    const bool thisInline = IsInline();
+    const bool otherInline = other.IsInline();
+    unsigned char saved[N];
+    if (thisInline)
+        std::copy(inlineStorage, inlineStorage + N, saved);
+    if (otherInline)
+        std::copy(other.inlineStorage, other.inlineStorage + N, inlineStorage);
+    if (thisInline)
+        std::copy(saved, saved + N, other.inlineStorage);
+    T* thisData = thisInline ? other.InlineData() : this->data;
+    T* otherData = otherInline ? InlineData() : other.data;
+    this->data = otherData;
+    other.data = thisData;
+    std::swap(this->count, other.count);
+    std::swap(this->owns, other.owns);
+    std::swap(this->used, other.used);
+    std::swap(heapBlock, other.heapBlock);
+    std::swap(alignment, other.alignment);
+    std::swap(alignOffset, other.alignOffset);
+    if (this->link != nullptr)
+        *this->link = this->data;
+    if (other.link != nullptr)
+        *other.link = other.data;
 }

@@ -8,6 +8,9 @@ public:
     // a silent failure is only counted.
     static void Assert(int condition, const char* file, int line, const char* message, bool silent);
 
+    // Formats a message (vsprintf rules, cut at 32767 characters) into the next entry of the trace ring.
+    static void Trace(const char* format, ...);
+
     // Number of failed assertions so far, new and repeated.
     static INT32U GetAssertSequence();
 };
