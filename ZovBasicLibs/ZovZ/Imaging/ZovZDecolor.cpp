@@ -1,0 +1,621 @@
+#include "ZovZDecolor.h"
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const INT32S kNoDistance = 0x7FFFFFFF;
+
+inline INT32S Clamp(INT32S v, INT32S lo, INT32S hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+inline INT32S Distance(INT32S r1, INT32S g1, INT32S b1, INT32S r2, INT32S g2, INT32S b2) {
+    INT32S dr = r1 - r2, dg = g1 - g2, db = b1 - b2;
+    return (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
+}
+
+inline INT32S Distance(const ZovZDecolorEntry& e, INT32S r, INT32S g, INT32S b) {
+    return Distance(e.red, e.green, e.blue, r, g, b);
+}
+
+// A callback's stop value travels as a 16-bit status; one below the range must stay a failure.
+inline INT16S AbortStatus(INT32S v) { return static_cast<INT16S>(v < SHRT_MIN ? SHRT_MIN : v); }
+
+inline INT32S RowPercent(INT32S y, INT32S height) {
+    return static_cast<INT32S>(static_cast<INT64S>(y) * 100 / height);
+}
+
+void BuildTables(double gamma, INT32S levels, INT32S* forward, INT32S* inverse) {
+    // A gamma that is not positive has no curve (pow would give infinities); it acts as linear.
+    if (!(gamma > 0.0))
+        gamma = 1.0;
+    const INT32S top = levels - 1;
+    for (INT32S i = 0; i < 256; ++i) {
+        INT32S v = static_cast<INT32S>(std::trunc(std::pow(i / 255.0, gamma) * top + 0.5));
+        forward[i] = v > i ? v : i;
+    }
+    for (INT32S j = 0; j <= top; ++j) {
+        INT32S v = static_cast<INT32S>(std::trunc(std::pow(static_cast<double>(j) / top, 1.0 / gamma) * 255.0 + 0.5));
+        inverse[j] = v < j ? v : j;
+    }
+}
+
+}  // namespace
+
+// One record of the diffusion row buffer.
+struct ZovZDecolor::Row {
+    INT32S c[3];
+    INT32S weight;
+};
+
+ZovZDecolor::ZovZDecolor()
+    : quotasDistributed(0), totalWeight(0), freeCount(0), transparentIndex(-1),
+      levelsRed(kMaxLevels), levelsGreen(kMaxLevels), levelsBlue(kMaxLevels),
+      quantisation(0), kernel(2), strength(90), threshold(0),
+      reader(nullptr), writer(nullptr), progress(nullptr), progress2(nullptr) {
+    // Everything a scan or a search may read before PreScan and Scan fill it is cleared here,
+    // so an image without weighted pixels finds empty chains rather than stale memory.
+    for (ZovZDecolorEntry& e : palette) {
+        e.status = ZOVZ_DECOLOR_FREE;
+        e.red = e.green = e.blue = 0;
+        e.weight = 0;
+        e.next = -1;
+    }
+    for (ZovZDecolorCell& c : cells) {
+        c.weight = 0;
+        c.quota = 0;
+        c.used = 0;
+        c.threshold = 0;
+        c.head = -1;
+    }
+    SetGamma(1.5, 1.5, 1.5, kMaxLevels, kMaxLevels, kMaxLevels);
+}
+
+ZovZDecolor::~ZovZDecolor() {}
+
+INT16S ZovZDecolor::SetGamma(double gammaRed, double gammaGreen, double gammaBlue,
+                             INT32S lr, INT32S lg, INT32S lb) {
+    levelsRed = Clamp(lr, 256, kMaxLevels);
+    levelsGreen = Clamp(lg, 256, kMaxLevels);
+    levelsBlue = Clamp(lb, 256, kMaxLevels);
+    BuildTables(gammaRed, levelsRed, forwardRed, inverseRed);
+    BuildTables(gammaGreen, levelsGreen, forwardGreen, inverseGreen);
+    BuildTables(gammaBlue, levelsBlue, forwardBlue, inverseBlue);
+    return 0;
+}
+
+INT16S ZovZDecolor::SetParam(INT32S s, INT32S t, INT32S q, INT32S k) {
+    strength = Clamp(s, 0, 100);
+    threshold = Clamp(t, 0, 50);
+    quantisation = (q < 0 || q > 3) ? 0 : q;
+    kernel = (k < 0 || k > 2) ? 2 : k;
+    return 0;
+}
+
+INT16S ZovZDecolor::SetFunc(ZovZDecolorReadFunc r, ZovZDecolorWriteFunc w, ZovZDecolorProgressFunc p) {
+    reader = r;
+    writer = w;
+    progress = p;
+    return 0;
+}
+
+INT16S ZovZDecolor::SetFunc2(ZovZDecolorReadFunc r, ZovZDecolorWriteFunc w, ZovZDecolorProgressFunc2 p) {
+    reader = r;
+    writer = w;
+    progress2 = p;
+    return 0;
+}
+
+INT16S ZovZDecolor::SetPalette(INT32S index, ZovZPixel32* colour, INT8U status) {
+    if (index < 0 || index >= kEntries)
+        return ZOVZ_DECOLOR_ERR_INDEX;
+    if (status != ZOVZ_DECOLOR_FREE && status != ZOVZ_DECOLOR_PRESET && status != ZOVZ_DECOLOR_RESERVED &&
+        status != ZOVZ_DECOLOR_TRANSPARENT)
+        return ZOVZ_DECOLOR_ERR_STATUS;
+    ZovZDecolorEntry& e = palette[index];
+    if (status == ZOVZ_DECOLOR_RESERVED || status == ZOVZ_DECOLOR_TRANSPARENT) {
+        // Never matched, only handed back: kept as given, whatever the tables do to it.
+        e.red = colour->red;
+        e.green = colour->green;
+        e.blue = colour->blue;
+    } else {
+        e.red = forwardRed[colour->red];
+        e.green = forwardGreen[colour->green];
+        e.blue = forwardBlue[colour->blue];
+    }
+    e.status = status;
+    return 0;
+}
+
+INT16S ZovZDecolor::PreScan() {
+    transparentIndex = -1;
+    for (INT32S i = 0; i < kEntries; ++i) {
+        if (palette[i].status == ZOVZ_DECOLOR_TRANSPARENT) {
+            transparentIndex = i;
+            break;
+        }
+    }
+    for (ZovZDecolorCell& c : cells) {
+        c.weight = 0;
+        c.quota = 0;
+        c.used = 0;
+        c.threshold = threshold;
+        c.head = -1;
+    }
+    return 0;
+}
+
+INT32S ZovZDecolor::CellOf(INT32S r, INT32S g, INT32S b) const {
+    // A preset mapped under larger levels than the current ones would land past the last cell.
+    INT32S cr = Clamp(r * 8 / levelsRed, 0, 7);
+    INT32S cg = Clamp(g * 8 / levelsGreen, 0, 7);
+    INT32S cb = Clamp(b * 8 / levelsBlue, 0, 7);
+    return (cr * 8 + cg) * 8 + cb;
+}
+
+INT32S ZovZDecolor::Progress(INT32S phase, INT32S percent) {
+    if (progress) {
+        progress(phase, percent);
+        return 0;
+    }
+    if (progress2) {
+        INT32S r = progress2(phase, percent);
+        return r < 0 ? r : 0;
+    }
+    return 0;
+}
+
+INT16S ZovZDecolor::ScanHist(INT32S width, INT32S height) {
+    if (!reader)
+        return ZOVZ_DECOLOR_ERR_NOFUNC;
+    INT32S a = Progress(0, 0);
+    if (a < 0)
+        return AbortStatus(a);
+    for (INT32S y = 0; y < height; ++y) {
+        for (INT32S x = 0; x < width; ++x) {
+            INT32S r = 0, g = 0, b = 0;
+            INT32S w = reader(x, y, &r, &g, &b);
+            if (w < 0)
+                return ZOVZ_DECOLOR_ERR_READ;
+            if (w == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT || w == 0)
+                continue;
+            ZovZDecolorCell& c = cells[CellOf(forwardRed[Clamp(r, 0, 255)], forwardGreen[Clamp(g, 0, 255)],
+                                              forwardBlue[Clamp(b, 0, 255)])];
+            // Saturates: a wrapped sum would make a busy cell look empty.
+            INT32U add = static_cast<INT32U>(w);
+            c.weight = c.weight > UINT32_MAX - add ? UINT32_MAX : c.weight + add;
+        }
+        a = Progress(0, RowPercent(y, height));
+        if (a < 0)
+            return AbortStatus(a);
+    }
+    Progress(0, 100);
+    return 0;
+}
+
+INT16S ZovZDecolor::Scan(INT32S width, INT32S height) {
+    if (!reader)
+        return ZOVZ_DECOLOR_ERR_NOFUNC;
+    if (!quotasDistributed)
+        DistributeQuotas();
+    INT32S a = Progress(1, 0);
+    if (a < 0)
+        return AbortStatus(a);
+    for (INT32S y = 0; y < height; ++y) {
+        for (INT32S x = 0; x < width; ++x) {
+            INT16S st = AddPixel(x, y);
+            if (st)
+                return st;
+        }
+        a = Progress(1, RowPercent(y, height));
+        if (a < 0)
+            return AbortStatus(a);
+    }
+    Progress(1, 100);
+    return 0;
+}
+
+void ZovZDecolor::DistributeQuotas() {
+    totalWeight = 0;
+    for (ZovZDecolorCell& c : cells) {
+        if (c.weight != 0) {
+            c.weight = static_cast<INT32U>(std::trunc(std::pow(static_cast<double>(c.weight), 0.7)));
+            totalWeight += c.weight;
+        }
+    }
+    freeCount = 0;
+    for (ZovZDecolorEntry& e : palette) {
+        if (e.status == ZOVZ_DECOLOR_FREE)
+            ++freeCount;
+        e.weight = 0;
+    }
+    INT32U sum = 0;
+    for (ZovZDecolorCell& c : cells) {
+        c.quota = totalWeight ? static_cast<INT32S>(c.weight * static_cast<INT32U>(freeCount) / totalWeight) : 0;
+        sum += static_cast<INT32U>(c.quota);
+    }
+    for (INT32S i = 0; i < kEntries; ++i) {
+        ZovZDecolorEntry& e = palette[i];
+        if (e.status == ZOVZ_DECOLOR_PRESET) {
+            ZovZDecolorCell& c = cells[CellOf(e.red, e.green, e.blue)];
+            e.next = c.head;
+            c.head = i;
+            ++c.quota;
+            ++c.used;
+        } else if (e.status != ZOVZ_DECOLOR_FREE && e.status != ZOVZ_DECOLOR_RESERVED &&
+                   e.status != ZOVZ_DECOLOR_TRANSPARENT) {
+            // Reserved entries hold 8-bit colours (see SetPalette).
+            e.red = inverseRed[Clamp(e.red, 0, kMaxLevels - 1)] & 0xFF;
+            e.green = inverseGreen[Clamp(e.green, 0, kMaxLevels - 1)] & 0xFF;
+            e.blue = inverseBlue[Clamp(e.blue, 0, kMaxLevels - 1)] & 0xFF;
+            e.status = ZOVZ_DECOLOR_RESERVED;
+        }
+    }
+
+    // Cells that got too little share the remaining entries, heaviest first.
+    const INT32U want = static_cast<INT32U>(freeCount);
+    INT32S list[kCells];
+    auto giveOne = [&](bool onlyEmpty) {
+        INT32S n = 0;
+        for (INT32S c = 0; c < kCells; ++c)
+            if (cells[c].weight != 0 && (!onlyEmpty || cells[c].quota == 0))
+                list[n++] = c;
+        for (INT32S i = 0; i < n; ++i) {
+            for (INT32S j = i + 1; j < n; ++j) {
+                if (cells[list[i]].weight < cells[list[j]].weight) {
+                    INT32S t = list[i];
+                    list[i] = list[j];
+                    list[j] = t;
+                }
+            }
+            if (sum >= want)
+                break;
+            ++cells[list[i]].quota;
+            ++sum;
+        }
+    };
+    if (sum < want)
+        giveOne(true);
+    if (sum < want)
+        giveOne(false);
+    quotasDistributed = 1;
+}
+
+void ZovZDecolor::MergeInto(INT32S e, INT32S r, INT32S g, INT32S b, INT32S w) {
+    ZovZDecolorEntry& p = palette[e];
+    // Saturates: the weight divides the average and must never wrap to 0 or below.
+    INT64S s64 = static_cast<INT64S>(p.weight) + w;
+    INT32S s = s64 > INT32_MAX ? INT32_MAX : static_cast<INT32S>(s64);
+    if (s > 0 && s <= ZOVZ_DECOLOR_MERGE_FREEZE) {
+        p.red = (p.weight * p.red + s / 2 + w * r) / s;
+        p.green = (p.weight * p.green + s / 2 + w * g) / s;
+        p.blue = (p.weight * p.blue + s / 2 + w * b) / s;
+    }
+    p.weight = s;
+}
+
+INT32S ZovZDecolor::LeastPairDistance(INT32S cell) const {
+    INT32S least = kNoDistance;
+    for (INT32S a = cells[cell].head; a >= 0; a = palette[a].next) {
+        const ZovZDecolorEntry& ea = palette[a];
+        for (INT32S b = ea.next; b >= 0; b = palette[b].next) {
+            const ZovZDecolorEntry& eb = palette[b];
+            if (ea.status != ZOVZ_DECOLOR_ADAPTIVE && eb.status != ZOVZ_DECOLOR_ADAPTIVE)
+                continue;
+            INT32S d = Distance(ea, eb.red, eb.green, eb.blue);
+            if (d < least)
+                least = d;
+        }
+    }
+    return least;
+}
+
+INT32S ZovZDecolor::MergeNearPairs(INT32S cell) {
+    INT32S last = -1;
+    const INT32S limit = cells[cell].threshold;
+    for (INT32S a = cells[cell].head; a >= 0; a = palette[a].next) {
+        for (INT32S b = palette[a].next; b >= 0; b = palette[b].next) {
+            ZovZDecolorEntry& eb = palette[b];
+            if (eb.status != ZOVZ_DECOLOR_ADAPTIVE || Distance(palette[a], eb.red, eb.green, eb.blue) > limit)
+                continue;
+            MergeInto(a, eb.red, eb.green, eb.blue, eb.weight);
+            eb.status = ZOVZ_DECOLOR_MERGED;
+            last = b;
+        }
+    }
+    return last;
+}
+
+INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y) {
+    INT32S r = 0, g = 0, b = 0;
+    INT32S w = reader(x, y, &r, &g, &b);
+    if (w == 0 || w == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT)
+        return 0;
+    if (w < 0)
+        return ZOVZ_DECOLOR_ERR_READ;
+    const INT32S R = forwardRed[Clamp(r, 0, 255)];
+    const INT32S G = forwardGreen[Clamp(g, 0, 255)];
+    const INT32S B = forwardBlue[Clamp(b, 0, 255)];
+    const INT32S ci = CellOf(R, G, B);
+    ZovZDecolorCell& c = cells[ci];
+    if (c.quota == 0)
+        return 0;
+
+    INT32S best = -1, bestDist = 0, lastMerged = -1;
+    for (INT32S e = c.head; e >= 0; e = palette[e].next) {
+        const ZovZDecolorEntry& p = palette[e];
+        if (p.status == ZOVZ_DECOLOR_PRESET || p.status == ZOVZ_DECOLOR_ADAPTIVE) {
+            INT32S d = Distance(p, R, G, B);
+            if (d <= c.threshold && (best < 0 || d < bestDist)) {
+                best = e;
+                bestDist = d;
+            }
+        } else if (p.status == ZOVZ_DECOLOR_MERGED) {
+            lastMerged = e;
+        }
+    }
+    if (best >= 0) {
+        MergeInto(best, R, G, B, w);
+        return 0;
+    }
+
+    INT32S reuse = -1;
+    if (c.used < c.quota) {
+        INT32S f = 0;
+        while (f < kEntries && palette[f].status != ZOVZ_DECOLOR_FREE)
+            ++f;
+        if (f == kEntries) {
+            c.quota = c.used;
+            return 0;
+        }
+        palette[f].next = c.head;
+        c.head = f;
+        ++c.used;
+        reuse = f;
+    } else if (lastMerged >= 0) {
+        reuse = lastMerged;
+    } else if (c.quota >= 2) {
+        c.threshold = LeastPairDistance(ci);
+        reuse = MergeNearPairs(ci);
+    } else {
+        if (c.head >= 0)
+            MergeInto(c.head, R, G, B, w);
+        return 0;
+    }
+    if (reuse >= 0) {
+        ZovZDecolorEntry& p = palette[reuse];
+        p.status = ZOVZ_DECOLOR_ADAPTIVE;
+        p.red = R;
+        p.green = G;
+        p.blue = B;
+        p.weight = w;
+    }
+    return 0;
+}
+
+INT32S ZovZDecolor::GetPalette(ZovZPixel32* out) {
+    for (INT32S i = 0; i < kEntries; ++i) {
+        const ZovZDecolorEntry& e = palette[i];
+        ZovZPixel32& o = out[i];
+        switch (e.status) {
+        case ZOVZ_DECOLOR_PRESET:
+        case ZOVZ_DECOLOR_ADAPTIVE:
+        case ZOVZ_DECOLOR_MERGED:
+            o.red = static_cast<INT8U>(inverseRed[Clamp(e.red, 0, kMaxLevels - 1)]);
+            o.green = static_cast<INT8U>(inverseGreen[Clamp(e.green, 0, kMaxLevels - 1)]);
+            o.blue = static_cast<INT8U>(inverseBlue[Clamp(e.blue, 0, kMaxLevels - 1)]);
+            break;
+        case ZOVZ_DECOLOR_RESERVED:
+        case ZOVZ_DECOLOR_TRANSPARENT:
+            o.red = static_cast<INT8U>(e.red);
+            o.green = static_cast<INT8U>(e.green);
+            o.blue = static_cast<INT8U>(e.blue);
+            break;
+        default:
+            o.red = o.green = o.blue = 0;
+            break;
+        }
+        o.reserved = 0;
+    }
+    return kEntries;
+}
+
+INT32S ZovZDecolor::GetNearest(INT32S red, INT32S green, INT32S blue) {
+    const INT32S R = Clamp(red, 0, levelsRed - 1);
+    const INT32S G = Clamp(green, 0, levelsGreen - 1);
+    const INT32S B = Clamp(blue, 0, levelsBlue - 1);
+    const INT32S cr = Clamp(R * 8 / levelsRed, 0, 7);
+    const INT32S cg = Clamp(G * 8 / levelsGreen, 0, 7);
+    const INT32S cb = Clamp(B * 8 / levelsBlue, 0, 7);
+    const INT32S own = (cr * 8 + cg) * 8 + cb;
+    INT32S best = 0, bestDist = kNoDistance;
+
+    if (cells[own].used > 0) {
+        for (INT32S e = cells[own].head; e >= 0; e = palette[e].next) {
+            INT32S d = Distance(palette[e], R, G, B);
+            if (d < bestDist) {
+                if (d == 0)
+                    return e;
+                best = e;
+                bestDist = d;
+            }
+        }
+    }
+    if (bestDist <= threshold)
+        return best;
+
+    const INT32S r0 = cr > 0 ? cr - 1 : 0, g0 = cg > 0 ? cg - 1 : 0, b0 = cb > 0 ? cb - 1 : 0;
+    for (INT32S i = r0; i <= r0 + 2 && i <= 7; ++i) {
+        for (INT32S j = g0; j <= g0 + 2 && j <= 7; ++j) {
+            for (INT32S k = b0; k <= b0 + 2 && k <= 7; ++k) {
+                const INT32S cell = (i * 8 + j) * 8 + k;
+                if (cell == own)
+                    continue;
+                for (INT32S e = cells[cell].head; e >= 0; e = palette[e].next) {
+                    INT32S d = Distance(palette[e], R, G, B);
+                    if (d < bestDist) {
+                        best = e;
+                        bestDist = d;
+                        if (d <= threshold)
+                            return e;
+                    }
+                }
+            }
+        }
+    }
+    if (bestDist < kNoDistance)
+        return best;
+
+    for (INT32S e = 0; e < kEntries; ++e) {
+        const ZovZDecolorEntry& p = palette[e];
+        if (p.status != ZOVZ_DECOLOR_PRESET && p.status != ZOVZ_DECOLOR_ADAPTIVE)
+            continue;
+        INT32S d = Distance(p, R, G, B);
+        if (d < bestDist) {
+            best = e;
+            bestDist = d;
+            if (d <= threshold)
+                return e;
+        }
+    }
+    return best;
+}
+
+void ZovZDecolor::ErrorColour(INT32S index, INT32S& r, INT32S& g, INT32S& b) const {
+    const ZovZDecolorEntry& e = palette[index];
+    if (quantisation == 0) {
+        r = e.red;
+        g = e.green;
+        b = e.blue;
+        return;
+    }
+    static const INT32S masks[4][3] = {{0xFF, 0xFF, 0xFF}, {0xF8, 0xFC, 0xF8}, {0xF8, 0xF8, 0xF8}, {0xF0, 0xF0, 0xF0}};
+    const INT32S* m = masks[quantisation];
+    r = forwardRed[inverseRed[Clamp(e.red, 0, kMaxLevels - 1)] & m[0]];
+    g = forwardGreen[inverseGreen[Clamp(e.green, 0, kMaxLevels - 1)] & m[1]];
+    b = forwardBlue[inverseBlue[Clamp(e.blue, 0, kMaxLevels - 1)] & m[2]];
+}
+
+INT16S ZovZDecolor::Decolor(INT32S width, INT32S height) {
+    if (!reader || !writer)
+        return ZOVZ_DECOLOR_ERR_NOFUNC;
+    return strength == 0 ? DecolorPlain(width, height) : DecolorDiffuse(width, height);
+}
+
+INT16S ZovZDecolor::DecolorPlain(INT32S width, INT32S height) {
+    INT32S a = Progress(2, 0);
+    if (a < 0)
+        return AbortStatus(a);
+    for (INT32S y = 0; y < height; ++y) {
+        for (INT32S x = 0; x < width; ++x) {
+            INT32S r = 0, g = 0, b = 0;
+            INT32S w = reader(x, y, &r, &g, &b);
+            if (w < 0)
+                return ZOVZ_DECOLOR_ERR_READ;
+            INT32S index;
+            if (w == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT && transparentIndex >= 0)
+                index = transparentIndex;
+            else
+                index = GetNearest(forwardRed[Clamp(r, 0, 255)], forwardGreen[Clamp(g, 0, 255)],
+                                   forwardBlue[Clamp(b, 0, 255)]);
+            if (writer(x, y, index) != 0)
+                return ZOVZ_DECOLOR_ERR_WRITE;
+        }
+        a = Progress(2, RowPercent(y, height));
+        if (a < 0)
+            return AbortStatus(a);
+    }
+    Progress(2, 100);
+    return 0;
+}
+
+INT16S ZovZDecolor::DecolorDiffuse(INT32S width, INT32S height) {
+    // A negative width is an empty row, not an impossible buffer size.
+    const INT32S n = width > 0 ? width : 0;
+    std::vector<Row> rows(static_cast<size_t>(n), Row{{0, 0, 0}, 0});
+    INT32S a = Progress(2, 0);
+    if (a < 0)
+        return AbortStatus(a);
+    for (INT32S y = 0; y < height; ++y) {
+        for (INT32S x = 0; x < n; ++x) {
+            INT32S r = 0, g = 0, b = 0;
+            INT32S w = reader(x, y, &r, &g, &b);
+            Row& cur = rows[x];
+            cur.weight = w;
+            if (w < 0)
+                return ZOVZ_DECOLOR_ERR_READ;
+            if (w == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT && transparentIndex >= 0)
+                continue;
+            cur.c[0] += forwardRed[Clamp(r, 0, 255)];
+            cur.c[1] += forwardGreen[Clamp(g, 0, 255)];
+            cur.c[2] += forwardBlue[Clamp(b, 0, 255)];
+        }
+
+        INT32S carried[3] = {0, 0, 0};
+        for (INT32S x = 0; x < n; ++x) {
+            Row& cur = rows[x];
+            const bool transparent = cur.weight == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT;
+            const INT32S index = (transparent && transparentIndex >= 0)
+                                     ? transparentIndex
+                                     : GetNearest(cur.c[0], cur.c[1], cur.c[2]);
+            if (writer(x, y, index) != 0)
+                return ZOVZ_DECOLOR_ERR_WRITE;
+            if (transparent) {
+                // No error crosses a transparent pixel.
+                cur.c[0] = cur.c[1] = cur.c[2] = 0;
+                carried[0] = carried[1] = carried[2] = 0;
+                continue;
+            }
+            INT32S err[3];
+            ErrorColour(index, err[0], err[1], err[2]);
+            bool any = false;
+            for (int k = 0; k < 3; ++k) {
+                INT32S e = cur.c[k] - err[k];
+                if (e >= -threshold && e <= threshold)
+                    e = 0;
+                e = strength * e / 100;
+                err[k] = e;
+                any = any || e != 0 || carried[k] != 0;
+            }
+            if (!any) {
+                cur.c[0] = cur.c[1] = cur.c[2] = 0;
+                continue;
+            }
+            const bool hasNext = x + 1 < n;
+            for (int k = 0; k < 3; ++k) {
+                const INT32S e = err[k];
+                switch (kernel) {
+                case 0:
+                    if (hasNext)
+                        rows[x + 1].c[k] += e / 2;
+                    cur.c[k] = e - e / 2;
+                    break;
+                case 1: {
+                    const INT32S share = 10 * e / 27;
+                    if (hasNext)
+                        rows[x + 1].c[k] += share;
+                    cur.c[k] = share + carried[k];
+                    carried[k] = e - 2 * share;
+                    break;
+                }
+                default: {
+                    const INT32S share = 10 * e / 34;
+                    if (hasNext)
+                        rows[x + 1].c[k] += share;
+                    cur.c[k] = share + carried[k];
+                    if (x > 0)
+                        rows[x - 1].c[k] += 7 * e / 34;
+                    carried[k] = e - 27 * e / 34;
+                    break;
+                }
+                }
+            }
+        }
+        a = Progress(2, RowPercent(y, height));
+        if (a < 0)
+            return AbortStatus(a);
+    }
+    Progress(2, 100);
+    return 0;
+}
