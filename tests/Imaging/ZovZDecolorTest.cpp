@@ -406,6 +406,9 @@ TEST_F(DecolorTest, NearestSearchesOwnCellThenWindowThenAll) {
          {{1, 500, 1792, 3800, 3}, {2, 540, 1792, 3840, 3}}, 1},
         {"own cell within threshold ends the search", 50, 500, 1792, 3840,
          {{1, 500, 1792, 3800, 3}, {2, 512, 1792, 3840, 3}}, 1},
+        // (0,2,7) comes before (1,3,7) in the window; its entry at the threshold ends the search.
+        {"window entry within threshold ends the search", 50, 500, 1540, 3840,
+         {{1, 500, 1490, 3840, 3}, {2, 520, 1540, 3840, 3}}, 1},
         {"merged entry found in a chain", 0, 500, 1792, 3840,
          {{1, 500, 1792, 3800, 4}, {2, 3000, 200, 100, 3}}, 1},
         {"full scan outside the window", 0, 500, 1792, 3840,
@@ -456,7 +459,7 @@ protected:
 };
 
 TEST_F(DiffusionTest, KernelsSpreadTheirShares) {
-    const TestPixel N = {20, 0, 0, 1}, Sp = {34, 0, 200, 1}, Sm = {100, 0, 200, 1}, SD = {62, 58, 203, 1},
+    const TestPixel N = {20, 0, 0, 1}, Sp = {34, 0, 200, 1}, S33 = {33, 0, 200, 1}, Sm = {100, 0, 200, 1}, SD = {62, 58, 203, 1},
                     T = {20, 0, 0, kTransparent};
     struct Case {
         const char* name;
@@ -467,6 +470,8 @@ TEST_F(DiffusionTest, KernelsSpreadTheirShares) {
         // e = 34: right 10, down 10, down-left 7, carried down-right 7.
         {"kernel 2", 2, 100, 0, -1, 3, {N, Sp, N}, {20, 100, 30}, {27, 30, 27}},
         {"kernel 2 negative", 2, 100, 0, -1, 3, {N, Sm, N}, {20, 102, 10}, {13, 10, 13}},
+        // e = 33: right 9, down-left 6, and carried 33 - 26 = 7, not what the three shares leave.
+        {"kernel 2 truncation", 2, 100, 0, -1, 3, {N, S33, N}, {20, 100, 29}, {26, 29, 27}},
         // 90 % of 34 is 30: right 8, down 8, down-left 6, carried 7.
         {"kernel 2 strength 90", 2, 90, 0, -1, 3, {N, Sp, N}, {20, 100, 28}, {26, 28, 27}},
         {"kernel 1", 1, 100, 0, -1, 3, {N, Sp, N}, {20, 100, 32}, {20, 32, 30}},
