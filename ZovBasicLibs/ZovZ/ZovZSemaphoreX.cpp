@@ -121,14 +121,14 @@ bool ZovZSemaphoreX::TryAcquire(INT32U line, const char* file) {
 
 void ZovZSemaphoreX::ExLock(INT32U line, const char* file) {
     const INT32U tid = ::GetCurrentThreadId();
-    if (!TryLock()) {
-        // Only the holder can find its own id here, so no lock is needed to read it.
-        if (ownerTid == tid) {
-            ++ExLockCnt;
-            return;
-        }
-        AcquireContended(tid);
+    // Only the holder can find its own id here, so no lock is needed to read it. Asked before
+    // the attempt: a nested level then costs no failed attempt (and no pause hints).
+    if (ownerTid == tid) {
+        ++ExLockCnt;
+        return;
     }
+    if (!TryLock())
+        AcquireContended(tid);
     lockLine = line;
     lockFile = file;
     ownerTid = tid;
@@ -137,18 +137,17 @@ void ZovZSemaphoreX::ExLock(INT32U line, const char* file) {
 
 bool ZovZSemaphoreX::TryExLock(INT32U line, const char* file) {
     const INT32U tid = ::GetCurrentThreadId();
-    if (TryLock()) {
-        lockLine = line;
-        lockFile = file;
-        ownerTid = tid;
-        ExLockCnt = 1;
-        return true;
-    }
     if (ownerTid == tid) {
         ++ExLockCnt;
         return true;
     }
-    return false;
+    if (!TryLock())
+        return false;
+    lockLine = line;
+    lockFile = file;
+    ownerTid = tid;
+    ExLockCnt = 1;
+    return true;
 }
 
 void ZovZSemaphoreX::ExUnlock() {
