@@ -46,8 +46,9 @@ void DropReference(ZovZObjContents* o) {
 bool ZovZObjContents::IsAutoDelete() { return true; }
 
 ZovZObjContents::~ZovZObjContents() {
-    attached = false;
-    refCount = 0;
+    // Through volatile, so that these last stores of the object's life are kept.
+    *static_cast<volatile bool*>(&attached) = false;
+    *static_cast<volatile INT32S*>(&refCount) = 0;
 }
 
 ZovZObjContainer::ZovZObjContainer(const ZovZObjContainer& other) : contents(nullptr) {
