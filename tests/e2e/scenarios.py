@@ -1,0 +1,315 @@
+#!/usr/bin/env python3
+"""End-to-end scenarios: each one makes a fresh Wine prefix, installs editions of the product line
+as real MSI packages, writes the registry entries an edition leaves, fills the product's folder,
+runs Purvane.exe and checks what is gone and that everything else stays byte for byte.
+
+    scenarios.py --purvane Purvane.exe --probe e2e_probe.exe --work DIR [--keep] [name ...]
+"""
+import argparse
+import os
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from purvane_e2e import (  # noqa: E402
+    INSTALLER_PRODUCTS, MAKER_KEY, NOT_IN_TABLES, PRODUCT_KEY, TABLE_A, TABLE_B, TABLE_FILES, UNINSTALL32,
+    UNINSTALL64, Edition, Prefix, RegFile, c_to_rel, compare, packed_guid, table_files)
+
+
+class Scenario:
+    """What a scenario sets up and what it expects.
+
+    maker: None (no maker key), "empty" (the key without subkeys) or "subkey".
+    directory: the product key's "DIRECTORY" value, or None for no product key.
+    folders: {Windows folder on C: -> files for Prefix.write_files}.
+    registrations: [(subkey name below Installer\\Products, "sz" or "expand_sz", ProductIcon text)].
+    gone_keys / gone_files: what must be gone after the run (keys below HKLM, Windows paths on C:).
+    uninstalled: editions that Windows Installer must have removed (no longer listed, their
+    records and files gone); listed / unlisted: codes that it must still / no longer list.
+    runs: [(DIRECTORY value, working folder on C:)] for scenarios that run Purvane several times,
+    each run expected to change nothing at all."""
+
+    def __init__(self, name, editions=(), maker=None, directory=None, folders=None, registrations=(),
+                 gone_keys=(), gone_files=(), uninstalled=(), listed=(), unlisted=(), read_only=(),
+                 links=(), runs=None, describe=""):
+        self.name = name
+        self.editions = list(editions)
+        self.maker = maker
+        self.directory = directory
+        self.folders = folders or {}
+        self.registrations = list(registrations)
+        self.gone_keys = list(gone_keys)
+        self.gone_files = list(gone_files)
+        self.uninstalled = list(uninstalled)
+        self.listed = list(listed)
+        self.unlisted = list(unlisted)
+        self.read_only = list(read_only)
+        self.links = list(links)          # [(link path on C:, target path on C:)]
+        self.runs = runs
+        self.describe = describe
+
+
+def uninstall_keys(e):
+    """The uninstall keys that an edition has in the scenario: the installer's own entry (or the
+    one written for an edition without a package) and the entries that the scenario writes."""
+    if e.msi:
+        own = (UNINSTALL64 if e.arch == "x64" else UNINSTALL32) + "\\" + e.code
+    else:
+        own = e.view() + "\\" + e.code
+    return [own] + e.entry_keys()
+
+
+def product_key_reg(reg, directory):
+    reg.key(PRODUCT_KEY, [("DIRECTORY", "sz", directory), ("Version", "sz", "5.0")])
+
+
+# --- the scenarios -----------------------------------------------------------------------------
+
+def decision_no_maker_key():
+    b1 = Edition(TABLE_B[0], arch="x64", folder="Korvessa Pro 5", install_location="C:\\Program Files\\Korvessa Pro 5",
+                 product_icon=True, tree_depth=3, files=["KorvessaCore.dll", "KorvessaPlugin.q5p"])
+    b2 = Edition(TABLE_B[1], arch="x86", folder="Korvessa Pro 5 (32-bit)", entry_view=32,
+                 files=["KorvessaCore.dll", "KorvessaPlugin.q5p"])
+    a3 = Edition(TABLE_A[2], arch="x64", folder="Korvessa Classic", product_icon=True, files=["Korvessa.exe"])
+    other = Edition(NOT_IN_TABLES, msi=False, tree_depth=2)
+    icons = Edition(TABLE_B[4], msi=False)
+    icon_text = "C:\\windows\\Installer\\%s\\product.ico" % icons.code
+    folder = b1.install_dir
+    return Scenario(
+        "decision_no_maker_key",
+        describe="no maker key: editions of table A or B are removed, table A only by its keys",
+        editions=[b1, b2, a3, other, icons], maker=None, directory=folder,
+        folders={folder: table_files()},
+        registrations=[("0000000000000000000000000000E001", "expand_sz", icon_text),
+                       ("0000000000000000000000000000E002", "sz", icon_text),
+                       ("0000000000000000000000000000E003", "sz", icon_text),
+                       ("0000000000000000000000000000E004", "sz", "C:\\icons\\%s.ico" % other.code)],
+        gone_keys=uninstall_keys(b1) + uninstall_keys(b2) + uninstall_keys(a3) +
+        uninstall_keys(icons) +
+        [INSTALLER_PRODUCTS + "\\" + packed_guid(a3.code), INSTALLER_PRODUCTS + "\\0000000000000000000000000000E002"],
+        gone_files=[folder, b2.install_dir],
+        uninstalled=[b1, b2], unlisted=[a3.code])
+
+
+def decision_maker_key_without_subkey():
+    b3 = Edition(TABLE_B[2], arch="x64", folder="Korvessa Pro 5", files=["KorvessaCore.dll", "KorvessaPlugin.q5p"])
+    folder = "C:\\Program Files\\ZOV\\Korvessa"
+    return Scenario(
+        "decision_maker_key_without_subkey",
+        describe="maker key without subkey: a listed table B edition is uninstalled; a user's file keeps the folder",
+        editions=[b3], maker="empty", directory=folder,
+        folders={folder: table_files({"my notes.txt": b"mine\n"})},
+        gone_keys=uninstall_keys(b3),
+        gone_files=[b3.install_dir] + [folder + "\\" + n for n in TABLE_FILES] +
+        [folder + "\\" + s for s in ("colormodedata", "defaultdeveloppresets", "defaultpresets",
+                                     "defaultprintpresets", "iccprofiles", "manual", "res")],
+        uninstalled=[b3])
+
+
+def decision_maker_key_with_subkey():
+    b4 = Edition(TABLE_B[3], arch="x64", folder="Korvessa Pro 5", product_icon=True, tree_depth=1)
+    b6 = Edition(TABLE_B[5], msi=False, tree_depth=3, entry_view=32)
+    a1 = Edition(TABLE_A[0], arch="x86", folder="Korvessa Classic", product_icon=True, entry_view=32,
+                 files=["Korvessa.exe"])
+    folder = "C:\\Program Files\\ZOV\\Korvessa"
+    return Scenario(
+        "decision_maker_key_with_subkey",
+        describe="maker key with subkey: a listed table B edition is left alone; an unlisted one loses its keys; "
+                 "table A loses its keys without uninstall; a user's preset keeps defaultpresets",
+        editions=[b4, b6, a1], maker="subkey", directory=folder,
+        folders={folder: table_files({"defaultpresets/my own.qtp": b"mine\n"})},
+        gone_keys=uninstall_keys(b6) + uninstall_keys(a1) + [INSTALLER_PRODUCTS + "\\" + packed_guid(a1.code)],
+        gone_files=[folder + "\\" + n for n in TABLE_FILES] +
+        [folder + "\\defaultpresets\\" + n for n in ("portrait.qtf", "landscape.qtf", "Index.ini")] +
+        [folder + "\\" + s for s in ("colormodedata", "defaultdeveloppresets", "defaultprintpresets",
+                                     "iccprofiles", "manual", "res")],
+        listed=[b4.code], unlisted=[a1.code])
+
+
+def leftover_edge_cases():
+    b7 = Edition(TABLE_B[6], msi=False)
+    folder = "C:\\Program Files\\ZOV\\Korvessa Pro 5 Beta"
+    outside = "C:\\Users\\Public\\Documents\\Korvessa manual"
+    files = table_files({"res/old.txt/kept.bmp": b"inside a folder named like a pattern\n",
+                         "res/photo.bmpx": b"found through its short name only\n",
+                         "iccprofiles/printer.icm": b"not a pattern of the table\n"})
+    del files["manual/index.html"], files["manual/guide.pdf"]
+    return Scenario(
+        "leftover_edge_cases",
+        describe="read-only table files go; a folder named like a pattern, a short-name-only match and a linked "
+                 "sub-folder with what it leads to all stay",
+        editions=[b7], maker=None, directory=folder,
+        folders={folder: files, outside: {"guide.pdf": b"outside the product's folder\n",
+                                          "index.html": b"<html>outside</html>\n"}},
+        read_only=[folder + "\\Korvessa.exe", folder + "\\res\\splash.bmp"],
+        links=[(folder + "\\manual", outside)],
+        gone_keys=uninstall_keys(b7),
+        gone_files=[folder + "\\" + n for n in TABLE_FILES] +
+        [folder + "\\res\\" + n for n in ("splash.bmp", "main.zlf", "main.zmf", "license.txt")] +
+        [folder + "\\iccprofiles\\" + n for n in ("sRGB.icc", "AdobeRGB.icc")] +
+        [folder + "\\" + s for s in ("colormodedata", "defaultdeveloppresets", "defaultpresets",
+                                     "defaultprintpresets")])
+
+
+def directory_missing():
+    b8 = Edition(TABLE_B[7], arch="x64", folder="Korvessa Pro 5")
+    sibling = "C:\\Program Files\\ZOV\\Korvessa Pro 5"
+    return Scenario(
+        "directory_missing",
+        describe="DIRECTORY names a missing folder: the edition is removed, no file outside it is touched",
+        editions=[b8], maker=None, directory="C:\\Program Files\\ZOV\\Korvessa Pro 5 Beta",
+        folders={sibling: table_files()},
+        gone_keys=uninstall_keys(b8), gone_files=[b8.install_dir], uninstalled=[b8])
+
+
+def directory_refused():
+    # Table files where a root or a relative value would lead: at C:\ and in C:\Korvessa (the
+    # working folder of the runs is C:\, so "Korvessa" and "C:" resolve there).
+    root_files = {n: b"root\n" for n in TABLE_FILES[:4]}
+    root_files.update({"res/splash.bmp": b"root\n"})
+    runs = [(v, "C:\\") for v in ("C:\\", "C:", "\\", "", "Korvessa", ".\\Korvessa", "C:Korvessa")]
+    return Scenario(
+        "directory_refused",
+        describe="root, empty and relative DIRECTORY values delete nothing",
+        maker=None, folders={"C:\\": root_files, "C:\\Korvessa": table_files()}, runs=runs)
+
+
+SCENARIOS = {f().name: f for f in (decision_no_maker_key, decision_maker_key_without_subkey,
+                                   decision_maker_key_with_subkey, leftover_edge_cases, directory_missing,
+                                   directory_refused)}
+
+
+# --- running them ------------------------------------------------------------------------------
+
+def set_up(pfx, sc, workdir):
+    pfx.install(sc.editions, workdir)
+    reg = RegFile()
+    if sc.maker == "empty":
+        reg.key(MAKER_KEY)
+    elif sc.maker == "subkey":
+        reg.key(MAKER_KEY + "\\QUORIVAN Korvessa", [("Language", "sz", "ja")])
+    if sc.directory is not None:
+        product_key_reg(reg, sc.directory)
+    for name, kind, icon in sc.registrations:
+        reg.key(INSTALLER_PRODUCTS + "\\" + name, [("ProductName", "sz", "registration " + name),
+                                                   ("ProductIcon", kind, icon)])
+    pfx.import_reg(reg)
+    for folder, files in sc.folders.items():
+        pfx.write_files(folder, files)
+    for link, target in sc.links:
+        os.symlink(pfx.unix(target), pfx.unix(link))
+    for path in sc.read_only:
+        pfx.set_read_only(path)
+
+
+def installer_records(pfx, snapshot, editions):
+    """Predicates for what Windows Installer itself removes with the given packages."""
+    files = []
+    for e in editions:
+        files += [c_to_rel(e.install_dir), "windows/Installer/" + e.code]
+        props = ("software\\microsoft\\windows\\currentversion\\installer\\userdata\\s-1-5-18\\products\\%s"
+                 "\\installproperties" % packed_guid(e.code).lower())
+        local = snapshot.machine.get(props, (None, {}))[1].get("localpackage")
+        if local:
+            files.append(c_to_rel(local.strip('"').replace("\\\\", "\\")))
+    lowered = [f.lower() for f in files]
+
+    def allow_file(rel):
+        r = rel.lower()
+        return any(r == f or r.startswith(f + "/") for f in lowered)
+
+    def allow_key(key):
+        return any(e.owned_by_installer(key) for e in editions)
+    return allow_key, allow_file
+
+
+def run_purvane(pfx, purvane, cwd="C:\\"):
+    pfx.wine(purvane, cwd=pfx.unix(cwd) if cwd != "C:\\" else pfx.drive_c, check=False)
+    pfx.wait()
+
+
+def run_scenario(sc, purvane, probe, work, keep):
+    base = os.path.join(work, sc.name)
+    pfx = Prefix(os.path.join(base, "prefix"))
+    pfx.destroy()
+    os.makedirs(base, exist_ok=True)
+    problems = []
+    try:
+        pfx.create()
+        set_up(pfx, sc, base)
+        if sc.runs:
+            for value, cwd in sc.runs:
+                reg = RegFile()
+                product_key_reg(reg, value)
+                pfx.import_reg(reg)
+                before = pfx.snapshot()
+                run_purvane(pfx, purvane, cwd)
+                after = pfx.snapshot()
+                problems += ["DIRECTORY=%r: %s" % (value, p) for p in compare(before, after)]
+            return problems
+        listed_before = {p[0] for p in pfx.products(probe)}
+        for e in sc.uninstalled + [e for e in sc.editions if e.code in sc.listed + sc.unlisted]:
+            if e.code not in listed_before:
+                problems.append("set-up: %s is not listed by Windows Installer" % e.code)
+        before = pfx.snapshot()
+        # What must go must have been there: a set-up that failed to write it proves nothing.
+        problems += ["set-up: key missing: HKLM\\" + k for k in sc.gone_keys if k.lower() not in before.machine]
+        problems += ["set-up: missing: " + f for f in sc.gone_files if c_to_rel(f) not in before.files]
+        run_purvane(pfx, purvane)
+        after = pfx.snapshot()
+        allow_key, allow_file = installer_records(pfx, before, sc.uninstalled)
+        problems += compare(before, after, gone_keys=sc.gone_keys,
+                            gone_files=[c_to_rel(f) for f in sc.gone_files],
+                            allow_key=allow_key, allow_file=allow_file)
+        listed_after = {p[0] for p in pfx.products(probe)}
+        for e in sc.uninstalled:
+            if e.code in listed_after:
+                problems.append("still installed: %s" % e.code)
+            for k in after.machine:
+                if e.owned_by_installer(k):
+                    problems.append("installer record left: HKLM\\%s" % after.machine[k][0])
+        for code in sc.unlisted:
+            if code in listed_after:
+                problems.append("still listed: %s" % code)
+        for code in sc.listed:
+            if code not in listed_after:
+                problems.append("no longer listed: %s" % code)
+        return problems
+    except Exception:
+        return problems + ["error: " + traceback.format_exc()]
+    finally:
+        if keep:
+            pfx.run(["wineserver", "-k"], check=False)
+        else:
+            pfx.destroy()
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--purvane", required=True)
+    p.add_argument("--probe", required=True)
+    p.add_argument("--work", required=True, help="folder for the scenarios' prefixes")
+    p.add_argument("--keep", action="store_true", help="keep the prefixes for inspection")
+    p.add_argument("names", nargs="*", help="scenarios to run (all by default)")
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(SCENARIOS))
+        return 0
+    args = p.parse_args()
+    names = args.names or list(SCENARIOS)
+    failed = 0
+    for name in names:
+        sc = SCENARIOS[name]()
+        start = time.time()
+        problems = run_scenario(sc, os.path.abspath(args.purvane), os.path.abspath(args.probe),
+                                os.path.abspath(args.work), args.keep)
+        status = "ok" if not problems else "FAILED"
+        print("%-36s %s (%.0f s)  %s" % (name, status, time.time() - start, sc.describe))
+        for line in problems:
+            print("    " + line)
+        failed += bool(problems)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
