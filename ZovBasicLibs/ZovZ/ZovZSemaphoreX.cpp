@@ -79,15 +79,6 @@ INT16S ZovZSemaphoreX::InitOnce() {
     return 0;
 }
 
-void ZovZSemaphoreX::Acquire(INT32U line, const char* file) {
-    const INT32U tid = ::GetCurrentThreadId();
-    if (!TryLock())
-        AcquireContended(tid);
-    ownerTid = tid;
-    lockLine = line;
-    lockFile = file;
-}
-
 void ZovZSemaphoreX::AcquireContended(INT32U tid) {
     const bool isMain = (tid == mainTid);
     if (isMain)
@@ -157,18 +148,6 @@ void ZovZSemaphoreX::ExUnlock() {
         return;
     if (--ExLockCnt == 0)
         Release();
-}
-
-void ZovZSemaphoreX::Release() {
-    lockLine = kStampUnlocked;
-    lockFile = "(UNLOCKED)";
-    ownerTid = 0;
-    ZovZSemaphoreXWaitObject* w = mainWaitObject;
-    if (w == nullptr)
-        w = otherWaitObject;
-    ZovZSemaphoreXSpin::ReleaseWord(&lockWord);
-    if (w != nullptr)
-        SignalWaiter(w);
 }
 
 bool ZovZSemaphoreX::LockSlow(INT32U tid) {

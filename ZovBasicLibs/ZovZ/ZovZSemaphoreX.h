@@ -31,8 +31,11 @@ inline bool TryWord(volatile INT32U* word) {
     if (seen == 0) {
         seen = static_cast<INT32U>(::InterlockedExchange(reinterpret_cast<volatile LONG*>(word), 1));
         if (seen == 0) {
+            // Acquire ordering after the exchange. It is expressed through the language's fences:
+            // on x86-64 the exchange already orders everything, so the fence costs no instruction,
+            // where a processor load fence would add ~10 ns to every uncontended acquisition.
             if (g_zovzLockProcess.fence)
-                _mm_lfence();
+                std::atomic_thread_fence(std::memory_order_acquire);
             std::atomic_signal_fence(std::memory_order_seq_cst);
             return true;
         }
@@ -52,7 +55,7 @@ inline bool TryWord(volatile INT32U* word) {
 inline void ReleaseWord(volatile INT32U* word) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (g_zovzLockProcess.fence)
-        _mm_sfence();
+        std::atomic_thread_fence(std::memory_order_release);  // release ordering, as above
     *word = 0;
 }
 
@@ -79,9 +82,27 @@ public:
     bool YieldPhase(INT32S rounds, INT32U tid);
     bool WaitPhase(INT32U tid);
 
-    // Blocking acquisition and release as the guard performs them.
-    void Acquire(INT32U line, const char* file);
-    void Release();
+    // Blocking acquisition and release as the guard performs them; the uncontended path is
+    // inline: one exchange, the holder's stores and one query of the thread id.
+    void Acquire(INT32U line, const char* file) {
+        const INT32U tid = ::GetCurrentThreadId();
+        if (!TryLock())
+            AcquireContended(tid);
+        ownerTid = tid;
+        lockLine = line;
+        lockFile = file;
+    }
+    void Release() {
+        lockLine = kStampUnlocked;
+        lockFile = "(UNLOCKED)";
+        ownerTid = 0;
+        ZovZSemaphoreXWaitObject* w = mainWaitObject;
+        if (w == nullptr)
+            w = otherWaitObject;
+        ZovZSemaphoreXSpin::ReleaseWord(&lockWord);
+        if (w != nullptr)
+            SignalWaiter(w);
+    }
     // The acquisition after a failed first attempt: start-up-thread flag, one more attempt,
     // spin phase, LockSlow.
     void AcquireContended(INT32U tid);
