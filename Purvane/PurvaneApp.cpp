@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include "LeftoverFiles.h"
+#include "ZovZInterfaceRegistry.h"
 
 namespace {
 const AFX_MSGMAP_ENTRY kPurvaneAppEntries[] = {
@@ -30,13 +31,17 @@ BOOL CPurvaneApp::InitInstance() {
     SetRegistryKey(L"アプリケーション ウィザードで生成されたローカル アプリケーション");
     ::CoInitialize(nullptr);  // kept for the whole run
 
+    ZovZInterfaceRegistry::Init();
+    // The default code page of path objects (UTF-8) is set here once path objects exist.
+
     registInfo.EnumMsiProducts();
     {
         ZovZListTemplate<CRegistInfoElm> uninstallList;
         registInfo.FindUninstallEntries(uninstallList);
         registInfo.RemoveProducts(uninstallList);
         RemoveProductFiles();
-    }
+        ZovZInterfaceRegistry::Term();
+    }  // the candidate entries are deleted here, head first
     return FALSE;
 }
 
