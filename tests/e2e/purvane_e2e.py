@@ -65,7 +65,8 @@ class Edition:
     """One edition: an MSI package (x64 or x86) or only registry entries, and its uninstall entry."""
 
     def __init__(self, code, name="QUORIVAN Korvessa Pro 5", arch="x64", msi=True, folder=None,
-                 install_location=None, product_icon=False, entry_view=64, tree_depth=0, files=None):
+                 install_location=None, product_icon=False, entry_view=64, tree_depth=0, files=None,
+                 shortcut=None):
         self.code = code
         self.name = name
         self.arch = arch
@@ -76,6 +77,7 @@ class Edition:
         self.entry_view = entry_view          # view of the "InstallShield_{CODE}" entry: 64, 32 or None
         self.tree_depth = tree_depth          # levels below "InstallShield Uninstall Information\{CODE}"
         self.files = files or ["KorvessaCore.dll"]
+        self.shortcut = shortcut              # name of a start-menu shortcut that the package makes
 
     @property
     def program_files(self):
@@ -272,6 +274,8 @@ class Prefix:
             args += ["--install-location", e.install_location]
         if e.product_icon:
             args.append("--product-icon")
+        if e.shortcut:
+            args += ["--shortcut", e.shortcut]
         out = os.path.join(workdir, e.code.strip("{}") + ".msi")
         subprocess.run(args + ["--out", out], check=True)
         return out

@@ -37,6 +37,13 @@ def wxs_text(args, icon_path):
             ' KeyPath="yes"' if i == 0 else ""))
     if not files:
         files.append('<CreateFolder/>')
+    menu = ""
+    if args.shortcut and args.file:
+        # A start-menu shortcut to the first file, in a folder named like the product's folder.
+        files.append('<Shortcut Id="s0" Name=%s Directory="ProgramMenuDir" Target="[INSTALLDIR]%s"/>' % (
+            quoteattr(args.shortcut), os.path.basename(args.file[0])))
+        menu = '<Directory Id="ProgramMenuFolder"><Directory Id="ProgramMenuDir" Name=%s/></Directory>' % (
+            quoteattr(args.folder))
     component = '<Component Id="main" Guid="%s"%s>%s</Component>' % (
         derived_guid(args.code, "main"), ' Win64="yes"' if x64 else "", "".join(files))
     return f"""<?xml version="1.0" encoding="utf-8"?>
@@ -50,6 +57,7 @@ def wxs_text(args, icon_path):
       <Directory Id="{pf}">
         <Directory Id="INSTALLDIR" Name={quoteattr(args.folder)}>{component}</Directory>
       </Directory>
+      {menu}
     </Directory>
     <Feature Id="Main" Level="1"><ComponentRef Id="main"/></Feature>
   </Product>
@@ -78,6 +86,7 @@ def main():
     p.add_argument("--install-location", help="ARPINSTALLLOCATION")
     p.add_argument("--product-icon", action="store_true", help="set ARPPRODUCTICON")
     p.add_argument("--file", action="append", help="file to install (repeatable)")
+    p.add_argument("--shortcut", help="name of a start-menu shortcut to the first file")
     p.add_argument("--out", required=True)
     args = p.parse_args()
 
