@@ -306,6 +306,42 @@ TEST_F(DecolorTest, MergeFreezesAbove57344) {
     }
 }
 
+// A full cell meeting a new colour: its threshold becomes the least pair distance, near pairs
+// merge in chain order (an entry merged away still takes in later ones), and the last entry
+// merged away takes the new colour. All four colours lie in cell 0, which has room for three.
+TEST_F(DecolorTest, FullCellMergesItsNearPairs) {
+    struct Want { INT32S index; INT8U status; INT32S red, weight; };
+    struct Case {
+        const char* name;
+        INT32S reds[4];
+        Want want[3];
+    } cases[] = {
+        // Chain C, B, A: only B-A is within 4; A is merged into B and takes D.
+        {"one pair", {2, 6, 14, 28}, {{0, 3, 28, 1}, {1, 3, 4, 2}, {2, 3, 14, 1}}},
+        // Chain X, Y, Z: X takes Y and moves out of Z's reach; Y, merged away, then takes Z.
+        {"merged entry takes the next", {2, 6, 10, 28}, {{0, 3, 28, 1}, {1, 4, 4, 2}, {2, 3, 8, 2}}},
+    };
+    for (const Case& c : cases) {
+        auto d = LinearEngine();
+        ZovZPixel32 black = {0, 0, 0, 0};
+        for (int i = 3; i < 256; ++i)
+            d->SetPalette(i, &black, ZOVZ_DECOLOR_RESERVED);
+        TestImage img(4, 1);
+        for (INT32S x = 0; x < 4; ++x)
+            img.At(x, 0) = {c.reds[x], 10, 10, 1};
+        BuildPalette(*d, img);
+        EXPECT_EQ(3, d->cells[0].quota) << c.name;
+        EXPECT_EQ(4, d->cells[0].threshold) << c.name;
+        for (const Want& w : c.want) {
+            const ZovZDecolorEntry& e = d->palette[w.index];
+            EXPECT_EQ(w.status, e.status) << c.name << " entry " << w.index;
+            EXPECT_EQ(w.red, e.red) << c.name << " entry " << w.index;
+            EXPECT_EQ(10, e.green) << c.name << " entry " << w.index;
+            EXPECT_EQ(w.weight, e.weight) << c.name << " entry " << w.index;
+        }
+    }
+}
+
 // A preset alone in a cell with room for one entry takes a far pixel, and since the first Scan
 // reset its weight, it takes that pixel's colour.
 TEST_F(DecolorTest, PresetInAOneEntryCellTakesAFarPixel) {
@@ -405,6 +441,8 @@ TEST_F(DecolorTest, NearestSearchesOwnCellThenWindowThenAll) {
         {"own cell wins a tie", 0, 500, 1792, 3840,
          {{1, 500, 1792, 3800, 3}, {2, 540, 1792, 3840, 3}}, 1},
         {"own cell within threshold ends the search", 50, 500, 1792, 3840,
+         {{1, 500, 1792, 3800, 3}, {2, 512, 1792, 3840, 3}}, 1},
+        {"own cell at the threshold ends the search", 40, 500, 1792, 3840,
          {{1, 500, 1792, 3800, 3}, {2, 512, 1792, 3840, 3}}, 1},
         // (0,2,7) comes before (1,3,7) in the window; its entry at the threshold ends the search.
         {"window entry within threshold ends the search", 50, 500, 1540, 3840,
@@ -522,6 +560,45 @@ TEST_F(DiffusionTest, StrengthZeroMapsPlainly) {
         g_image = &img;
         ASSERT_EQ(0, d->Decolor(3, 2));
         EXPECT_EQ(std::vector<INT32S>({20, 100, 20, 20, 20, 20}), img.indices) << kernel;
+    }
+}
+
+// Mapping reads a flattened copy of the search order; it must choose exactly as GetNearest does,
+// with chains and merged entries in play, at several thresholds, and with the chains emptied.
+TEST_F(DecolorTest, MappingChoosesAsGetNearest) {
+    TestImage img(48, 32);
+    INT32U seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    // Two clusters in a few cells, so that cells fill up and merge their near pairs.
+    for (TestPixel& p : img.pixels) {
+        auto v = [&next](INT32S base, INT32S spread) { return base + static_cast<INT32S>(next() % spread); };
+        if (next() % 2)
+            p = {v(0, 70), v(0, 70), v(0, 70), v(1, 4)};
+        else
+            p = {v(190, 20), v(100, 20), v(30, 20), v(1, 4)};
+    }
+    for (INT32S threshold : {0, 6, 50}) {
+        for (bool emptied : {false, true}) {
+            ZovZDecolor d;
+            d.SetParam(0, threshold, 0, 2);
+            ZovZPixel32 black = {0, 0, 0, 0};
+            for (int i = 40; i < 256; ++i)
+                d.SetPalette(i, &black, ZOVZ_DECOLOR_RESERVED);
+            BuildPalette(d, img);
+            // Merged entries stay in their chains: chains find them, the full scan does not.
+            for (int i = 0; i < 40; i += 5)
+                if (d.palette[i].status == ZOVZ_DECOLOR_ADAPTIVE)
+                    d.palette[i].status = ZOVZ_DECOLOR_MERGED;
+            if (emptied)
+                d.PreScan();
+            ASSERT_EQ(0, d.Decolor(img.width, img.height));
+            for (size_t i = 0; i < img.pixels.size(); ++i) {
+                const TestPixel& p = img.pixels[i];
+                ASSERT_EQ(d.GetNearest(d.forwardRed[p.red], d.forwardGreen[p.green], d.forwardBlue[p.blue]),
+                          img.indices[i])
+                    << "threshold " << threshold << (emptied ? " emptied" : "") << " pixel " << i;
+            }
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 #include "ZovZDecolor.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -47,6 +49,20 @@ void BuildTables(double gamma, INT32S levels, INT32S* forward, INT32S* inverse) 
 struct ZovZDecolor::Row {
     INT32S c[3];
     INT32S weight;
+};
+
+// GetNearest's search order flattened for one mapping pass, during which the palette and the
+// chains stand still: for each cell, its own chain (when the cell has entries) and then the chains
+// of its window, in the order GetNearest visits them, as one contiguous run; and the entries the
+// full scan considers. Lookups then read arrays instead of following chains through 27 cells.
+struct ZovZDecolor::NearTable {
+    struct Cand {
+        INT32S red, green, blue, index;
+    };
+    std::vector<Cand> cands;
+    INT32S start[kCells + 1];
+    INT32S own[kCells];
+    std::vector<Cand> all;
 };
 
 ZovZDecolor::ZovZDecolor()
@@ -295,15 +311,49 @@ void ZovZDecolor::MergeInto(INT32S e, INT32S r, INT32S g, INT32S b, INT32S w) {
     p.weight = s;
 }
 
+namespace {
+
+// A cell's chain copied into arrays, in chain order, with an order by red. Distance is never below
+// the red difference, so the pair passes below need only look at neighbours in red; this keeps the
+// passes near linear where a full cell would otherwise cost a comparison per pair.
+struct ChainView {
+    ChainView(const ZovZDecolorEntry* palette, INT32S head) : n(0) {
+        for (INT32S e = head; e >= 0 && n < 256; e = palette[e].next) {
+            const ZovZDecolorEntry& p = palette[e];
+            index[n] = e;
+            red[n] = p.red;
+            green[n] = p.green;
+            blue[n] = p.blue;
+            adaptive[n] = p.status == ZOVZ_DECOLOR_ADAPTIVE;
+            order[n] = n;
+            ++n;
+        }
+        std::sort(order, order + n, [this](INT32S a, INT32S b) { return red[a] < red[b]; });
+    }
+    INT32S Dist(INT32S i, INT32S j) const { return Distance(red[i], green[i], blue[i], red[j], green[j], blue[j]); }
+
+    INT32S n;
+    INT32S index[256];
+    INT32S order[256];  // positions sorted by red
+    INT32S red[256], green[256], blue[256];
+    bool adaptive[256];
+};
+
+}  // namespace
+
 INT32S ZovZDecolor::LeastPairDistance(INT32S cell) const {
+    const ChainView v(palette, cells[cell].head);
+    // The least over all pairs does not depend on the order they are met in.
     INT32S least = kNoDistance;
-    for (INT32S a = cells[cell].head; a >= 0; a = palette[a].next) {
-        const ZovZDecolorEntry& ea = palette[a];
-        for (INT32S b = ea.next; b >= 0; b = palette[b].next) {
-            const ZovZDecolorEntry& eb = palette[b];
-            if (ea.status != ZOVZ_DECOLOR_ADAPTIVE && eb.status != ZOVZ_DECOLOR_ADAPTIVE)
+    for (INT32S s = 0; s < v.n; ++s) {
+        const INT32S i = v.order[s];
+        for (INT32S t = s + 1; t < v.n; ++t) {
+            const INT32S j = v.order[t];
+            if (v.red[j] - v.red[i] >= least)
+                break;
+            if (!v.adaptive[i] && !v.adaptive[j])
                 continue;
-            INT32S d = Distance(ea, eb.red, eb.green, eb.blue);
+            INT32S d = v.Dist(i, j);
             if (d < least)
                 least = d;
         }
@@ -312,16 +362,38 @@ INT32S ZovZDecolor::LeastPairDistance(INT32S cell) const {
 }
 
 INT32S ZovZDecolor::MergeNearPairs(INT32S cell) {
+    ChainView v(palette, cells[cell].head);
     INT32S last = -1;
     const INT32S limit = cells[cell].threshold;
-    for (INT32S a = cells[cell].head; a >= 0; a = palette[a].next) {
-        for (INT32S b = palette[a].next; b >= 0; b = palette[b].next) {
-            ZovZDecolorEntry& eb = palette[b];
-            if (eb.status != ZOVZ_DECOLOR_ADAPTIVE || Distance(palette[a], eb.red, eb.green, eb.blue) > limit)
+    // rank[p]: where chain position p stands in the red order.
+    INT32S rank[256];
+    for (INT32S s = 0; s < v.n; ++s)
+        rank[v.order[s]] = s;
+    for (INT32S i = 0; i < v.n; ++i) {
+        // Until entry i merges something its colour is the one sorted, and so are the colours of
+        // the entries after it; when none of them is in reach, the chain-order pass below would
+        // find nothing, so it is skipped.
+        bool reach = false;
+        for (INT32S s = rank[i] + 1; s < v.n && !reach && v.red[v.order[s]] - v.red[i] <= limit; ++s) {
+            const INT32S j = v.order[s];
+            reach = j > i && v.adaptive[j] && v.Dist(i, j) <= limit;
+        }
+        for (INT32S s = rank[i] - 1; s >= 0 && !reach && v.red[i] - v.red[v.order[s]] <= limit; --s) {
+            const INT32S j = v.order[s];
+            reach = j > i && v.adaptive[j] && v.Dist(i, j) <= limit;
+        }
+        if (!reach)
+            continue;
+        // The view keeps the sorted colours; entry i's moving colour is followed in the palette.
+        const ZovZDecolorEntry& ea = palette[v.index[i]];
+        for (INT32S j = i + 1; j < v.n; ++j) {
+            if (!v.adaptive[j] || Distance(ea, v.red[j], v.green[j], v.blue[j]) > limit)
                 continue;
-            MergeInto(a, eb.red, eb.green, eb.blue, eb.weight);
+            ZovZDecolorEntry& eb = palette[v.index[j]];
+            MergeInto(v.index[i], eb.red, eb.green, eb.blue, eb.weight);
             eb.status = ZOVZ_DECOLOR_MERGED;
-            last = b;
+            v.adaptive[j] = false;
+            last = v.index[j];
         }
     }
     return last;
@@ -421,65 +493,129 @@ INT32S ZovZDecolor::GetPalette(ZovZPixel32* out) {
     return kEntries;
 }
 
-INT32S ZovZDecolor::GetNearest(INT32S red, INT32S green, INT32S blue) {
-    const INT32S R = Clamp(red, 0, levelsRed - 1);
-    const INT32S G = Clamp(green, 0, levelsGreen - 1);
-    const INT32S B = Clamp(blue, 0, levelsBlue - 1);
-    const INT32S cr = Clamp(R * 8 / levelsRed, 0, 7);
-    const INT32S cg = Clamp(G * 8 / levelsGreen, 0, 7);
-    const INT32S cb = Clamp(B * 8 / levelsBlue, 0, 7);
-    const INT32S own = (cr * 8 + cg) * 8 + cb;
+namespace {
+
+// The choice of GetNearest over candidates that the caller lists: `own` the own cell's chain,
+// `window` the chains of the window in their order, `all` the entries of status 1 or 3 in index
+// order. Each is called with a visitor taking (index, red, green, blue) and stops listing when the
+// visitor returns true. Shared by GetNearest and by mapping, which lists from a flattened copy.
+template <class Own, class Window, class All>
+INT32S ChooseNearest(INT32S R, INT32S G, INT32S B, INT32S threshold, Own own, Window window, All all) {
     INT32S best = 0, bestDist = kNoDistance;
-
-    if (cells[own].used > 0) {
-        for (INT32S e = cells[own].head; e >= 0; e = palette[e].next) {
-            INT32S d = Distance(palette[e], R, G, B);
-            if (d < bestDist) {
-                if (d == 0)
-                    return e;
-                best = e;
-                bestDist = d;
-            }
-        }
-    }
-    if (bestDist <= threshold)
-        return best;
-
-    const INT32S r0 = cr > 0 ? cr - 1 : 0, g0 = cg > 0 ? cg - 1 : 0, b0 = cb > 0 ? cb - 1 : 0;
-    for (INT32S i = r0; i <= r0 + 2 && i <= 7; ++i) {
-        for (INT32S j = g0; j <= g0 + 2 && j <= 7; ++j) {
-            for (INT32S k = b0; k <= b0 + 2 && k <= 7; ++k) {
-                const INT32S cell = (i * 8 + j) * 8 + k;
-                if (cell == own)
-                    continue;
-                for (INT32S e = cells[cell].head; e >= 0; e = palette[e].next) {
-                    INT32S d = Distance(palette[e], R, G, B);
-                    if (d < bestDist) {
-                        best = e;
-                        bestDist = d;
-                        if (d <= threshold)
-                            return e;
-                    }
-                }
-            }
-        }
-    }
-    if (bestDist < kNoDistance)
-        return best;
-
-    for (INT32S e = 0; e < kEntries; ++e) {
-        const ZovZDecolorEntry& p = palette[e];
-        if (p.status != ZOVZ_DECOLOR_PRESET && p.status != ZOVZ_DECOLOR_ADAPTIVE)
-            continue;
-        INT32S d = Distance(p, R, G, B);
+    bool done = false;
+    own([&](INT32S e, INT32S r, INT32S g, INT32S b) {
+        INT32S d = Distance(r, g, b, R, G, B);
         if (d < bestDist) {
             best = e;
             bestDist = d;
-            if (d <= threshold)
-                return e;
+            done = d == 0;
         }
-    }
+        return done;
+    });
+    if (done || bestDist <= threshold)
+        return best;
+    auto further = [&](INT32S e, INT32S r, INT32S g, INT32S b) {
+        INT32S d = Distance(r, g, b, R, G, B);
+        if (d < bestDist) {
+            best = e;
+            bestDist = d;
+            done = d <= threshold;
+        }
+        return done;
+    };
+    window(further);
+    if (done || bestDist < kNoDistance)
+        return best;
+    all(further);
     return best;
+}
+
+}  // namespace
+
+template <class F>
+void ZovZDecolor::ForWindow(INT32S own, F f) const {
+    const INT32S cr = own / 64, cg = own / 8 % 8, cb = own % 8;
+    const INT32S r0 = cr > 0 ? cr - 1 : 0, g0 = cg > 0 ? cg - 1 : 0, b0 = cb > 0 ? cb - 1 : 0;
+    for (INT32S i = r0; i <= r0 + 2 && i <= 7; ++i)
+        for (INT32S j = g0; j <= g0 + 2 && j <= 7; ++j)
+            for (INT32S k = b0; k <= b0 + 2 && k <= 7; ++k)
+                if ((i * 8 + j) * 8 + k != own)
+                    f((i * 8 + j) * 8 + k);
+}
+
+INT32S ZovZDecolor::NearestCell(INT32S& R, INT32S& G, INT32S& B) const {
+    R = Clamp(R, 0, levelsRed - 1);
+    G = Clamp(G, 0, levelsGreen - 1);
+    B = Clamp(B, 0, levelsBlue - 1);
+    return (Clamp(R * 8 / levelsRed, 0, 7) * 8 + Clamp(G * 8 / levelsGreen, 0, 7)) * 8 + Clamp(B * 8 / levelsBlue, 0, 7);
+}
+
+INT32S ZovZDecolor::GetNearest(INT32S red, INT32S green, INT32S blue) {
+    INT32S R = red, G = green, B = blue;
+    const INT32S own = NearestCell(R, G, B);
+    // Stops a chain walk, and the walks after it, once the visitor has its answer.
+    auto chain = [this](INT32S cell, auto& visit) {
+        for (INT32S e = cells[cell].head; e >= 0; e = palette[e].next)
+            if (visit(e, palette[e].red, palette[e].green, palette[e].blue))
+                return true;
+        return false;
+    };
+    return ChooseNearest(
+        R, G, B, threshold,
+        [&](auto visit) {
+            if (cells[own].used > 0)
+                chain(own, visit);
+        },
+        [&](auto visit) {
+            bool stop = false;
+            ForWindow(own, [&](INT32S cell) { stop = stop || chain(cell, visit); });
+        },
+        [&](auto visit) {
+            for (INT32S e = 0; e < kEntries; ++e) {
+                const ZovZDecolorEntry& p = palette[e];
+                if ((p.status == ZOVZ_DECOLOR_PRESET || p.status == ZOVZ_DECOLOR_ADAPTIVE) &&
+                    visit(e, p.red, p.green, p.blue))
+                    return;
+            }
+        });
+}
+
+void ZovZDecolor::BuildNearTable(NearTable& t) const {
+    t.cands.clear();
+    t.all.clear();
+    auto pushChain = [&](INT32S cell) {
+        for (INT32S e = cells[cell].head; e >= 0; e = palette[e].next)
+            t.cands.push_back({palette[e].red, palette[e].green, palette[e].blue, e});
+    };
+    for (INT32S own = 0; own < kCells; ++own) {
+        t.start[own] = static_cast<INT32S>(t.cands.size());
+        if (cells[own].used > 0)
+            pushChain(own);
+        t.own[own] = static_cast<INT32S>(t.cands.size()) - t.start[own];
+        ForWindow(own, pushChain);
+    }
+    t.start[kCells] = static_cast<INT32S>(t.cands.size());
+    for (INT32S e = 0; e < kEntries; ++e)
+        if (palette[e].status == ZOVZ_DECOLOR_PRESET || palette[e].status == ZOVZ_DECOLOR_ADAPTIVE)
+            t.all.push_back({palette[e].red, palette[e].green, palette[e].blue, e});
+}
+
+INT32S ZovZDecolor::Nearest(const NearTable& t, INT32S red, INT32S green, INT32S blue) const {
+    INT32S R = red, G = green, B = blue;
+    const INT32S own = NearestCell(R, G, B);
+    typedef const NearTable::Cand* Run;
+    auto list = [](Run from, Run to, auto& visit) {
+        for (Run c = from; c < to; ++c)
+            if (visit(c->index, c->red, c->green, c->blue))
+                return;
+    };
+    Run first = t.cands.data() + t.start[own];
+    Run ownEnd = first + t.own[own];
+    Run end = t.cands.data() + t.start[own + 1];
+    return ChooseNearest(
+        R, G, B, threshold, [&](auto visit) { list(first, ownEnd, visit); },
+        [&](auto visit) { list(ownEnd, end, visit); },
+        [&](auto visit) { list(t.all.data(), t.all.data() + t.all.size(), visit); });
 }
 
 void ZovZDecolor::ErrorColour(INT32S index, INT32S& r, INT32S& g, INT32S& b) const {
@@ -504,6 +640,8 @@ INT16S ZovZDecolor::Decolor(INT32S width, INT32S height) {
 }
 
 INT16S ZovZDecolor::DecolorPlain(INT32S width, INT32S height) {
+    std::unique_ptr<NearTable> table(new NearTable);
+    BuildNearTable(*table);
     INT32S a = Progress(2, 0);
     if (a < 0)
         return AbortStatus(a);
@@ -517,8 +655,8 @@ INT16S ZovZDecolor::DecolorPlain(INT32S width, INT32S height) {
             if (w == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT && transparentIndex >= 0)
                 index = transparentIndex;
             else
-                index = GetNearest(forwardRed[Clamp(r, 0, 255)], forwardGreen[Clamp(g, 0, 255)],
-                                   forwardBlue[Clamp(b, 0, 255)]);
+                index = Nearest(*table, forwardRed[Clamp(r, 0, 255)], forwardGreen[Clamp(g, 0, 255)],
+                                forwardBlue[Clamp(b, 0, 255)]);
             if (writer(x, y, index) != 0)
                 return ZOVZ_DECOLOR_ERR_WRITE;
         }
@@ -534,6 +672,8 @@ INT16S ZovZDecolor::DecolorDiffuse(INT32S width, INT32S height) {
     // A negative width is an empty row, not an impossible buffer size.
     const INT32S n = width > 0 ? width : 0;
     std::vector<Row> rows(static_cast<size_t>(n), Row{{0, 0, 0}, 0});
+    std::unique_ptr<NearTable> table(new NearTable);
+    BuildNearTable(*table);
     INT32S a = Progress(2, 0);
     if (a < 0)
         return AbortStatus(a);
@@ -558,7 +698,7 @@ INT16S ZovZDecolor::DecolorDiffuse(INT32S width, INT32S height) {
             const bool transparent = cur.weight == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT;
             const INT32S index = (transparent && transparentIndex >= 0)
                                      ? transparentIndex
-                                     : GetNearest(cur.c[0], cur.c[1], cur.c[2]);
+                                     : Nearest(*table, cur.c[0], cur.c[1], cur.c[2]);
             if (writer(x, y, index) != 0)
                 return ZOVZ_DECOLOR_ERR_WRITE;
             if (transparent) {

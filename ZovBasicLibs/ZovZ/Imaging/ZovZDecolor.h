@@ -111,6 +111,7 @@ public:
 
 private:
     struct Row;
+    struct NearTable;
     INT32S CellOf(INT32S r, INT32S g, INT32S b) const;
     INT32S Progress(INT32S phase, INT32S percent);
     void MergeInto(INT32S e, INT32S r, INT32S g, INT32S b, INT32S w);
@@ -119,6 +120,13 @@ private:
     INT32S LeastPairDistance(INT32S cell) const;
     INT32S MergeNearPairs(INT32S cell);
     void ErrorColour(INT32S index, INT32S& r, INT32S& g, INT32S& b) const;
+    // Clamps the colour into levels space and gives its cell.
+    INT32S NearestCell(INT32S& red, INT32S& green, INT32S& blue) const;
+    // Calls f(cell) for every cell of the window around `own`, in search order.
+    template <class F>
+    void ForWindow(INT32S own, F f) const;
+    void BuildNearTable(NearTable& t) const;
+    INT32S Nearest(const NearTable& t, INT32S red, INT32S green, INT32S blue) const;
     INT16S DecolorPlain(INT32S width, INT32S height);
     INT16S DecolorDiffuse(INT32S width, INT32S height);
 };
