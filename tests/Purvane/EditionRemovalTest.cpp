@@ -188,6 +188,31 @@ TEST_F(RemoveProductsTest, OnlyTheFirstRegistrationWithTheCodeInAStringProductIc
     EXPECT_TRUE(KeyExists(Products() + L"\\" + second)) << "only the first match is deleted";
 }
 
+// "ProductIcon" is read into 1024 bytes: a value stored without a terminator that fits is read to
+// its end and no further; a longer one cannot be read and never matches. (At exactly 1024 bytes
+// Wine asks for room for a terminator and the read fails; Windows returns the bytes unterminated.)
+TEST_F(RemoveProductsTest, ProductIconIsReadWithinItsByteCount) {
+    const std::wstring code = L"{E6B516A3-393A-45A9-8D06-9FE5CE085C12}";
+    const std::wstring tooLong = L"00PURVANETEST00000000000000000A1";
+    const std::wstring exact = L"00PURVANETEST00000000000000000A2";
+    for (const auto& [name, chars] : {std::make_pair(tooLong, 513), std::make_pair(exact, 511)}) {
+        std::wstring icon(static_cast<size_t>(chars) - code.size(), L'x');
+        icon += code;
+        MakeKey(Products() + L"\\" + name);
+        cleanup.Add(Products() + L"\\" + name);
+        HKEY key;
+        ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, (Products() + L"\\" + name).c_str(), 0, KEY_SET_VALUE, &key),
+                  ERROR_SUCCESS);
+        ::RegSetValueExW(key, L"ProductIcon", 0, REG_SZ, reinterpret_cast<const BYTE*>(icon.data()),
+                         static_cast<DWORD>(icon.size() * sizeof(wchar_t)));  // no terminator
+        ::RegCloseKey(key);
+    }
+    AddEntry(code.c_str(), 1);
+    registInfo.RemoveProducts(entries);
+    EXPECT_TRUE(KeyExists(Products() + L"\\" + tooLong));
+    EXPECT_FALSE(KeyExists(Products() + L"\\" + exact));
+}
+
 TEST_F(RemoveProductsTest, UnmarkedEntryKeepsItsRegistration) {
     const std::wstring code = L"{01D75784-2D20-4439-9222-DED2BE7E1683}";
     const std::wstring name = L"00PURVANETEST0000000000000000009";
