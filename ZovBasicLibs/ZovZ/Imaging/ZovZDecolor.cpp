@@ -311,13 +311,11 @@ void ZovZDecolor::MergeInto(INT32S e, INT32S r, INT32S g, INT32S b, INT32S w) {
     p.weight = s;
 }
 
-namespace {
-
-// A cell's chain copied into arrays, in chain order, with an order by red. Distance is never below
-// the red difference, so the pair passes below need only look at neighbours in red; this keeps the
-// passes near linear where a full cell would otherwise cost a comparison per pair.
-struct ChainView {
-    ChainView(const ZovZDecolorEntry* palette, INT32S head) : n(0) {
+// A cell's chain copied into arrays, in chain order, with an order by the sum of the channels.
+// Distance is never below the difference of the sums, so the least pair distance needs to look
+// only at near neighbours in that order, where a full cell would cost a comparison per pair.
+struct ZovZDecolor::ChainView {
+    ChainView(const ZovZDecolorEntry* palette, INT32S head) : n(0), least(0) {
         for (INT32S e = head; e >= 0 && n < 256; e = palette[e].next) {
             const ZovZDecolorEntry& p = palette[e];
             index[n] = e;
@@ -325,74 +323,73 @@ struct ChainView {
             green[n] = p.green;
             blue[n] = p.blue;
             adaptive[n] = p.status == ZOVZ_DECOLOR_ADAPTIVE;
+            key[n] = p.red + p.green + p.blue;
             order[n] = n;
             ++n;
         }
-        std::sort(order, order + n, [this](INT32S a, INT32S b) { return red[a] < red[b]; });
+        std::sort(order, order + n, [this](INT32S a, INT32S b) { return key[a] < key[b]; });
     }
     INT32S Dist(INT32S i, INT32S j) const { return Distance(red[i], green[i], blue[i], red[j], green[j], blue[j]); }
 
     INT32S n;
     INT32S index[256];
-    INT32S order[256];  // positions sorted by red
+    INT32S order[256];  // positions sorted by key
+    INT32S key[256];    // red + green + blue: two colours' distance is never below their keys' difference
     INT32S red[256], green[256], blue[256];
     bool adaptive[256];
+    bool reaches[256];  // set by LeastPairDistance
+    INT32S least;       // likewise
 };
 
-}  // namespace
-
-INT32S ZovZDecolor::LeastPairDistance(INT32S cell) const {
-    const ChainView v(palette, cells[cell].head);
-    // The least over all pairs does not depend on the order they are met in.
+INT32S ZovZDecolor::LeastPairDistance(ChainView& v) {
+    // The least over all pairs does not depend on the order they are met in. On the way, the
+    // entries that have a later adaptive entry at exactly the least distance are marked: they are
+    // the only ones that merging at that distance can start from.
     INT32S least = kNoDistance;
+    std::fill(v.reaches, v.reaches + v.n, false);
     for (INT32S s = 0; s < v.n; ++s) {
         const INT32S i = v.order[s];
         for (INT32S t = s + 1; t < v.n; ++t) {
             const INT32S j = v.order[t];
-            if (v.red[j] - v.red[i] >= least)
+            if (v.key[j] - v.key[i] > least)
                 break;
             if (!v.adaptive[i] && !v.adaptive[j])
                 continue;
-            INT32S d = v.Dist(i, j);
-            if (d < least)
+            const INT32S d = v.Dist(i, j);
+            if (d < least) {
                 least = d;
+                std::fill(v.reaches, v.reaches + v.n, false);
+            }
+            if (d == least) {
+                // The pair in chain order: the earlier takes in the later when that one is adaptive.
+                const INT32S first = i < j ? i : j, second = i < j ? j : i;
+                if (v.adaptive[second])
+                    v.reaches[first] = true;
+            }
         }
     }
     return least;
 }
 
-INT32S ZovZDecolor::MergeNearPairs(INT32S cell) {
-    ChainView v(palette, cells[cell].head);
+INT32S ZovZDecolor::MergeNearPairs(const ChainView& v) {
     INT32S last = -1;
-    const INT32S limit = cells[cell].threshold;
-    // rank[p]: where chain position p stands in the red order.
-    INT32S rank[256];
-    for (INT32S s = 0; s < v.n; ++s)
-        rank[v.order[s]] = s;
+    bool adaptive[256];
+    std::copy(v.adaptive, v.adaptive + v.n, adaptive);
     for (INT32S i = 0; i < v.n; ++i) {
-        // Until entry i merges something its colour is the one sorted, and so are the colours of
-        // the entries after it; when none of them is in reach, the chain-order pass below would
-        // find nothing, so it is skipped.
-        bool reach = false;
-        for (INT32S s = rank[i] + 1; s < v.n && !reach && v.red[v.order[s]] - v.red[i] <= limit; ++s) {
-            const INT32S j = v.order[s];
-            reach = j > i && v.adaptive[j] && v.Dist(i, j) <= limit;
-        }
-        for (INT32S s = rank[i] - 1; s >= 0 && !reach && v.red[i] - v.red[v.order[s]] <= limit; --s) {
-            const INT32S j = v.order[s];
-            reach = j > i && v.adaptive[j] && v.Dist(i, j) <= limit;
-        }
-        if (!reach)
+        // Until entry i takes something in, its colour and those of the entries after it are the
+        // ones in the view, and entries only stop being adaptive; so an entry that had no later
+        // adaptive entry within the least distance at the start has none now.
+        if (!v.reaches[i])
             continue;
-        // The view keeps the sorted colours; entry i's moving colour is followed in the palette.
+        // Entry i's colour moves as it takes entries in: it is followed in the palette.
         const ZovZDecolorEntry& ea = palette[v.index[i]];
         for (INT32S j = i + 1; j < v.n; ++j) {
-            if (!v.adaptive[j] || Distance(ea, v.red[j], v.green[j], v.blue[j]) > limit)
+            if (!adaptive[j] || Distance(ea, v.red[j], v.green[j], v.blue[j]) > v.least)
                 continue;
             ZovZDecolorEntry& eb = palette[v.index[j]];
             MergeInto(v.index[i], eb.red, eb.green, eb.blue, eb.weight);
             eb.status = ZOVZ_DECOLOR_MERGED;
-            v.adaptive[j] = false;
+            adaptive[j] = false;
             last = v.index[j];
         }
     }
@@ -422,6 +419,8 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y) {
             if (d <= c.threshold && (best < 0 || d < bestDist)) {
                 best = e;
                 bestDist = d;
+                if (d == 0)
+                    break;  // nothing beats it, and a merged entry is not needed once it is found
             }
         } else if (p.status == ZOVZ_DECOLOR_MERGED) {
             lastMerged = e;
@@ -448,8 +447,9 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y) {
     } else if (lastMerged >= 0) {
         reuse = lastMerged;
     } else if (c.quota >= 2) {
-        c.threshold = LeastPairDistance(ci);
-        reuse = MergeNearPairs(ci);
+        ChainView view(palette, c.head);
+        c.threshold = view.least = LeastPairDistance(view);
+        reuse = MergeNearPairs(view);
     } else {
         if (c.head >= 0)
             MergeInto(c.head, R, G, B, w);

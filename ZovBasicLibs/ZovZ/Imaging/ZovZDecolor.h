@@ -117,8 +117,10 @@ private:
     void MergeInto(INT32S e, INT32S r, INT32S g, INT32S b, INT32S w);
     void DistributeQuotas();
     INT16S AddPixel(INT32S x, INT32S y);
-    INT32S LeastPairDistance(INT32S cell) const;
-    INT32S MergeNearPairs(INT32S cell);
+    struct ChainView;
+    static INT32S LeastPairDistance(ChainView& v);
+    // Merges at the least distance that LeastPairDistance found in the same view.
+    INT32S MergeNearPairs(const ChainView& v);
     void ErrorColour(INT32S index, INT32S& r, INT32S& g, INT32S& b) const;
     // Clamps the colour into levels space and gives its cell.
     INT32S NearestCell(INT32S& red, INT32S& green, INT32S& blue) const;
