@@ -1,9 +1,13 @@
 // Reports what Windows Installer knows, for the end-to-end scenarios and the demonstration:
-//   e2e_probe products    one line per product: code, installed name, install location (tab-separated)
+//   e2e_probe products        one line per product: code, installed name, install location (tab-separated)
+//   e2e_probe remove CODE     removes the edition through the run's removal step with the installer's
+//                             user-interface level set to "basic", and prints the level found afterwards
 #include <windows.h>
 #include <msi.h>
+#include <objbase.h>
 #include <cstdio>
 #include <string>
+#include "RegistInfoList.h"
 
 namespace {
 std::string Utf8(const wchar_t* text) {
@@ -33,11 +37,29 @@ int ListProducts() {
     }
     return 0;
 }
+// The removal switches the installer's interface off around the uninstall; the level that the
+// process had must be back afterwards.
+int RemoveOne(const wchar_t* code) {
+    ::CoInitialize(nullptr);
+    ::MsiSetInternalUI(INSTALLUILEVEL_BASIC, nullptr);
+    CRegistInfoList registInfo;
+    ZovZListTemplate<CRegistInfoElm> entries;
+    CRegistInfoElm entry(code, L"QUORIVAN Korvessa Pro 5", 1);
+    entry.remove = 1;
+    entries.AddTail(entry);
+    registInfo.RemoveProducts(entries);
+    const INSTALLUILEVEL after = ::MsiSetInternalUI(INSTALLUILEVEL_BASIC, nullptr);
+    std::printf("ui-level-after\t%d\n", static_cast<int>(after));
+    std::printf("product-state\t%d\n", static_cast<int>(::MsiQueryProductStateW(code)));
+    return 0;
+}
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 2 && std::wstring(argv[1]) == L"products")
         return ListProducts();
-    std::fprintf(stderr, "usage: e2e_probe products\n");
+    if (argc == 3 && std::wstring(argv[1]) == L"remove")
+        return RemoveOne(argv[2]);
+    std::fprintf(stderr, "usage: e2e_probe products | remove CODE\n");
     return 2;
 }

@@ -32,7 +32,7 @@ class Scenario:
 
     def __init__(self, name, editions=(), maker=None, directory=None, folders=None, registrations=(),
                  gone_keys=(), gone_files=(), uninstalled=(), listed=(), unlisted=(), read_only=(),
-                 links=(), runs=None, describe=""):
+                 links=(), runs=None, probe_remove=None, describe=""):
         self.name = name
         self.editions = list(editions)
         self.maker = maker
@@ -47,6 +47,7 @@ class Scenario:
         self.read_only = list(read_only)
         self.links = list(links)          # [(link path on C:, target path on C:)]
         self.runs = runs
+        self.probe_remove = probe_remove  # a code removed through the probe instead of Purvane.exe
         self.describe = describe
 
 
@@ -175,7 +176,15 @@ def directory_refused():
         maker=None, folders={"C:\\": root_files, "C:\\Korvessa": table_files()}, runs=runs)
 
 
-SCENARIOS = {f().name: f for f in (decision_no_maker_key, decision_maker_key_without_subkey,
+def installer_ui_level():
+    b3 = Edition(TABLE_B[2], arch="x64", folder="Korvessa Pro 5")
+    return Scenario(
+        "installer_ui_level",
+        describe="the silent uninstall leaves the installer's user-interface level as the process had it",
+        editions=[b3], probe_remove=b3.code)
+
+
+SCENARIOS = {f().name: f for f in (installer_ui_level, decision_no_maker_key, decision_maker_key_without_subkey,
                                    decision_maker_key_with_subkey, leftover_edge_cases, directory_missing,
                                    directory_refused)}
 
@@ -238,6 +247,14 @@ def run_scenario(sc, purvane, probe, work, keep):
     try:
         pfx.create()
         set_up(pfx, sc, base)
+        if sc.probe_remove:
+            out = pfx.wine(probe, "remove", sc.probe_remove).stdout.decode(errors="replace")
+            found = dict(line.split("\t", 1) for line in out.splitlines() if "\t" in line)
+            if found.get("ui-level-after") != "3":  # INSTALLUILEVEL_BASIC, set before the removal
+                problems.append("user-interface level after the removal: %s" % found.get("ui-level-after"))
+            if found.get("product-state") != "-1":  # INSTALLSTATE_UNKNOWN: no longer installed
+                problems.append("product state after the removal: %s" % found.get("product-state"))
+            return problems
         if sc.runs:
             for value, cwd in sc.runs:
                 reg = RegFile()
