@@ -3,6 +3,8 @@
 #include <msi.h>
 #include "ProductCodeTables.h"
 #include "RegistryKey.h"
+#include <string>
+#include <unordered_set>
 
 const wchar_t kMakerKey32[] = L"Software\\Wow6432Node\\ZOV";
 const wchar_t kUninstallView64[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -49,6 +51,11 @@ bool CRegistInfoList::ScanUninstallView(const CString& view, ZovZListTemplate<CR
     if (!viewKey.OpenLocalMachine(view))
         return false;
     bool appended = false;
+    // The codes already in `out` (from this scan or the other view's), so that each entry is
+    // checked in constant time and a scan stays linear in the number of entries.
+    std::unordered_set<std::wstring> collected;
+    for (int i = 0; i < out.count; ++i)
+        collected.insert(out.GetAt(i)->productCode.str());
     CString name;
     for (DWORD index = 0; viewKey.EnumSubkey(index, name); ++index) {
         if (name.GetLength() != kEntryNameLength || name.Left(kEntryPrefixLength) != kEntryPrefix)
@@ -63,10 +70,7 @@ bool CRegistInfoList::ScanUninstallView(const CString& view, ZovZListTemplate<CR
             continue;
         if (displayName.GetLength() <= 9 || displayName.Find(L"QUORIVAN") < 0)
             continue;
-        bool known = false;
-        for (int i = 0; !known && i < out.count; ++i)
-            known = (out.GetAt(i)->productCode == code);
-        if (known)
+        if (collected.count(code.str()) != 0)
             continue;  // registered in both views: the 64-bit view's entry stands
         const INT32U notInMsi = (makerKeyPresent && IsMsiProduct(code)) ? 0 : 1;
         const bool inA = IsInTableA(code, nullptr);
@@ -74,6 +78,7 @@ bool CRegistInfoList::ScanUninstallView(const CString& view, ZovZListTemplate<CR
         CRegistInfoElm elm(code, displayName, notInMsi);
         elm.remove = (notInMsi == 1) ? (inA || inB) : inA;
         out.AddTail(elm);
+        collected.insert(code.str());
         appended = true;
     }
     return appended;
