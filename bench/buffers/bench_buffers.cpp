@@ -2,35 +2,13 @@
 // std::vector of the same element count. Every figure is a ratio measured in this run:
 // ours / peer (below 1 means ours is faster). Timings are the best of several rounds.
 #include <windows.h>
+#include "BenchClock.h"
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 #include "ZovZBuffer.h"
 
 namespace {
-
-double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    ::QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(freq.QuadPart);
-}
-
-template <class F>
-double BestNs(long iterations, F body) {
-    double best = 1e30;
-    for (int round = 0; round < 9; ++round) {
-        const double start = Now();
-        for (long i = 0; i < iterations; ++i)
-            body();
-        best = std::min(best, (Now() - start) * 1e9 / iterations);
-    }
-    return best;
-}
 
 // Keeps the compiler from dropping an allocation whose memory is never looked at.
 volatile unsigned char g_sink;
@@ -42,13 +20,13 @@ void Report(const char* what, double ours, double peer) {
 // One buffer object made with n elements and destroyed, against one vector made and destroyed.
 template <class Buffer>
 void MakeAndDestroy(const char* what, INT32U n, long iterations) {
-    const double ours = BestNs(iterations, [n] {
+    const double ours = BestNs(9, iterations, [n] {
         Buffer b(n, true);
         b.data[0] = 1;
         g_sink = b.data[n - 1];
     });
     // reserve: storage without initialising it, as New gives.
-    const double peer = BestNs(iterations, [n] {
+    const double peer = BestNs(9, iterations, [n] {
         std::vector<unsigned char> v;
         v.reserve(n);
         v.data()[0] = 1;
@@ -63,13 +41,13 @@ template <class Buffer>
 void RenewAndFree(const char* what, INT32U n, long iterations) {
     Buffer b;
     std::vector<unsigned char> v;
-    const double ours = BestNs(iterations, [&b, n] {
+    const double ours = BestNs(9, iterations, [&b, n] {
         b.New(n, true);
         b.data[0] = 1;
         g_sink = b.data[n - 1];
         b.DeleteFunc();
     });
-    const double peer = BestNs(iterations, [&v, n] {
+    const double peer = BestNs(9, iterations, [&v, n] {
         v.reserve(n);
         v.data()[0] = 1;
         g_sink = v.data()[n - 1];
@@ -90,7 +68,7 @@ struct PlainBytes : ZovZBuffer<unsigned char> {
 int main() {
     {
         ZovZInterlockedCounter c;
-        const double pair = BestNs(200000, [&c] {
+        const double pair = BestNs(9, 200000, [&c] {
             c.Add(200);
             c.Sub(200);
         });

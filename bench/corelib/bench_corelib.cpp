@@ -5,6 +5,7 @@
 // means ours is faster). Timings are the best of several rounds, to keep the noise of a shared
 // machine out.
 #include <windows.h>
+#include "BenchClock.h"
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -18,30 +19,6 @@
 namespace {
 
 const char kFile[] = "bench_corelib";
-
-double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    ::QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(freq.QuadPart);
-}
-
-// Best time per iteration, in nanoseconds, over several rounds.
-template <class F>
-double BestNs(long iterations, F body) {
-    double best = 1e30;
-    for (int round = 0; round < 7; ++round) {
-        const double start = Now();
-        for (long i = 0; i < iterations; ++i)
-            body();
-        best = std::min(best, (Now() - start) * 1e9 / iterations);
-    }
-    return best;
-}
 
 // Wall time of a run of several threads, each calling body `iterations` times; best of rounds.
 template <class F>
@@ -61,11 +38,11 @@ double BestThreadedMs(int threads, long iterations, F body) {
             });
         while (ready < threads)
             std::this_thread::yield();
-        const double start = Now();
+        const double start = BenchNow();
         go = true;
         for (auto& th : pool)
             th.join();
-        best = std::min(best, (Now() - start) * 1e3);
+        best = std::min(best, (BenchNow() - start) * 1e3);
     }
     return best;
 }
@@ -115,7 +92,7 @@ static void RunAll() {
         ZovZSemaphoreX lock;
         CRITICAL_SECTION cs;
         ::InitializeCriticalSection(&cs);
-        const double ours = BestNs(kN, [&] {
+        const double ours = BestNs(7, kN, [&] {
             lock.ExLock(__LINE__, kFile);
             lock.ExLock(__LINE__, kFile);
             lock.ExLock(__LINE__, kFile);
@@ -123,7 +100,7 @@ static void RunAll() {
             lock.ExUnlock();
             lock.ExUnlock();
         });
-        const double peer = BestNs(kN, [&] {
+        const double peer = BestNs(7, kN, [&] {
             ::EnterCriticalSection(&cs);
             ::EnterCriticalSection(&cs);
             ::EnterCriticalSection(&cs);
@@ -132,10 +109,10 @@ static void RunAll() {
             ::LeaveCriticalSection(&cs);
         });
         Report("ExLock x3 vs recursive CRITICAL_SECTION", ours, peer, "ns");
-        const double ours1 = BestNs(kN, [&] {
+        const double ours1 = BestNs(7, kN, [&] {
             ZovZSemaphoreXExLock guard(&lock, __LINE__, kFile);
         });
-        const double peer1 = BestNs(kN, [&] {
+        const double peer1 = BestNs(7, kN, [&] {
             ::EnterCriticalSection(&cs);
             ::LeaveCriticalSection(&cs);
         });
@@ -147,8 +124,8 @@ static void RunAll() {
     {
         ZovZSemaphoreX a, b;
         std::mutex ma, mb;
-        const double ours = BestNs(kN, [&] { ZovZSemaphoreXLock2 both(&a, &b, __LINE__, kFile); });
-        const double peer = BestNs(kN, [&] { std::scoped_lock both(ma, mb); });
+        const double ours = BestNs(7, kN, [&] { ZovZSemaphoreXLock2 both(&a, &b, __LINE__, kFile); });
+        const double peer = BestNs(7, kN, [&] { std::scoped_lock both(ma, mb); });
         Report("Lock2 vs scoped_lock(2 mutex), uncontended", ours, peer, "ns");
     }
 
@@ -207,11 +184,11 @@ static void RunAll() {
     {
         ZovZInterlockedCounter ours;
         CsCounter peer;
-        const double o = BestNs(kN, [&] {
+        const double o = BestNs(7, kN, [&] {
             ours.Add(64);
             ours.Sub(64);
         });
-        const double p = BestNs(kN, [&] {
+        const double p = BestNs(7, kN, [&] {
             peer.Add(64);
             peer.Sub(64);
         });

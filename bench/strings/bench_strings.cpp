@@ -3,6 +3,7 @@
 // measured in this run: ours / peer in time (below 1 means ours is faster). Rates are in MB of
 // UTF-16 text per second; timings are the best of several rounds.
 #include <windows.h>
+#include "BenchClock.h"
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -13,29 +14,6 @@
 #include "ZovZStringW.h"
 
 namespace {
-
-double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    ::QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(freq.QuadPart);
-}
-
-// Best wall time of one call, in seconds.
-template <class F>
-double BestSeconds(int rounds, F body) {
-    double best = 1e30;
-    for (int round = 0; round < rounds; ++round) {
-        const double start = Now();
-        body();
-        best = std::min(best, Now() - start);
-    }
-    return best;
-}
 
 volatile int g_sink;
 
