@@ -218,9 +218,10 @@ INT16S ZovZDecolor::Scan(INT32S width, INT32S height) {
     INT32S a = Progress(1, 0);
     if (a < 0)
         return AbortStatus(a);
+    Repeat repeat = {0, 0, 0, -1};
     for (INT32S y = 0; y < height; ++y) {
         for (INT32S x = 0; x < width; ++x) {
-            INT16S st = AddPixel(x, y);
+            INT16S st = AddPixel(x, y, repeat);
             if (st)
                 return st;
         }
@@ -396,7 +397,7 @@ INT32S ZovZDecolor::MergeNearPairs(const ChainView& v) {
     return last;
 }
 
-INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y) {
+INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, Repeat& repeat) {
     INT32S r = 0, g = 0, b = 0;
     INT32S w = reader(x, y, &r, &g, &b);
     if (w == 0 || w == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT)
@@ -406,6 +407,13 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y) {
     const INT32S R = forwardRed[Clamp(r, 0, 255)];
     const INT32S G = forwardGreen[Clamp(g, 0, 255)];
     const INT32S B = forwardBlue[Clamp(b, 0, 255)];
+    // A pixel of the colour that the previous one merged into unchanged meets the same palette
+    // (only that entry's weight differs, and weights do not take part in the choice).
+    if (repeat.entry >= 0 && R == repeat.red && G == repeat.green && B == repeat.blue) {
+        MergeInto(repeat.entry, R, G, B, w);
+        return 0;
+    }
+    repeat.entry = -1;
     const INT32S ci = CellOf(R, G, B);
     ZovZDecolorCell& c = cells[ci];
     if (c.quota == 0)
@@ -428,6 +436,8 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y) {
     }
     if (best >= 0) {
         MergeInto(best, R, G, B, w);
+        if (bestDist == 0)
+            repeat = {R, G, B, best};
         return 0;
     }
 
@@ -642,6 +652,7 @@ INT16S ZovZDecolor::Decolor(INT32S width, INT32S height) {
 INT16S ZovZDecolor::DecolorPlain(INT32S width, INT32S height) {
     std::unique_ptr<NearTable> table(new NearTable);
     BuildNearTable(*table);
+    INT32S lastR = -1, lastG = -1, lastB = -1, lastIndex = 0;
     INT32S a = Progress(2, 0);
     if (a < 0)
         return AbortStatus(a);
@@ -652,11 +663,19 @@ INT16S ZovZDecolor::DecolorPlain(INT32S width, INT32S height) {
             if (w < 0)
                 return ZOVZ_DECOLOR_ERR_READ;
             INT32S index;
-            if (w == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT && transparentIndex >= 0)
+            if (w == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT && transparentIndex >= 0) {
                 index = transparentIndex;
-            else
-                index = Nearest(*table, forwardRed[Clamp(r, 0, 255)], forwardGreen[Clamp(g, 0, 255)],
-                                forwardBlue[Clamp(b, 0, 255)]);
+            } else {
+                // Runs of one colour are common; the palette does not change while mapping.
+                if (r != lastR || g != lastG || b != lastB) {
+                    lastR = r;
+                    lastG = g;
+                    lastB = b;
+                    lastIndex = Nearest(*table, forwardRed[Clamp(r, 0, 255)], forwardGreen[Clamp(g, 0, 255)],
+                                        forwardBlue[Clamp(b, 0, 255)]);
+                }
+                index = lastIndex;
+            }
             if (writer(x, y, index) != 0)
                 return ZOVZ_DECOLOR_ERR_WRITE;
         }

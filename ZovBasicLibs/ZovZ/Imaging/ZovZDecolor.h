@@ -116,7 +116,11 @@ private:
     INT32S Progress(INT32S phase, INT32S percent);
     void MergeInto(INT32S e, INT32S r, INT32S g, INT32S b, INT32S w);
     void DistributeQuotas();
-    INT16S AddPixel(INT32S x, INT32S y);
+    // The entry that the previous pixel merged into at distance 0, and that pixel's colour.
+    struct Repeat {
+        INT32S red, green, blue, entry;
+    };
+    INT16S AddPixel(INT32S x, INT32S y, Repeat& repeat);
     struct ChainView;
     static INT32S LeastPairDistance(ChainView& v);
     // Merges at the least distance that LeastPairDistance found in the same view.
