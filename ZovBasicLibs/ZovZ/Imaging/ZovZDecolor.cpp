@@ -228,6 +228,7 @@ INT16S ZovZDecolor::Scan(INT32S width, INT32S height) {
         a = Progress(1, RowPercent(y, height));
         if (a < 0)
             return AbortStatus(a);
+        repeat.entry = -1;  // the callback may have changed the palette
     }
     Progress(1, 100);
     return 0;
