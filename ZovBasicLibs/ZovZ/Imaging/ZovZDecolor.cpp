@@ -63,6 +63,8 @@ struct ZovZDecolor::NearTable {
     INT32S start[kCells + 1];
     INT32S own[kCells];
     std::vector<Cand> all;
+    // Each levels-space value's share of the cell index, per channel, so lookups need no division.
+    INT16S cellShare[3][kMaxLevels];
 };
 
 ZovZDecolor::ZovZDecolor()
@@ -170,6 +172,14 @@ INT32S ZovZDecolor::CellOf(INT32S r, INT32S g, INT32S b) const {
     return (cr * 8 + cg) * 8 + cb;
 }
 
+void ZovZDecolor::BuildByteCells(ByteCells& t) const {
+    for (INT32S i = 0; i < 256; ++i) {
+        t.red[i] = CellOf(forwardRed[i], 0, 0);
+        t.green[i] = CellOf(0, forwardGreen[i], 0);
+        t.blue[i] = CellOf(0, 0, forwardBlue[i]);
+    }
+}
+
 INT32S ZovZDecolor::Progress(INT32S phase, INT32S percent) {
     if (progress) {
         progress(phase, percent);
@@ -185,6 +195,8 @@ INT32S ZovZDecolor::Progress(INT32S phase, INT32S percent) {
 INT16S ZovZDecolor::ScanHist(INT32S width, INT32S height) {
     if (!reader)
         return ZOVZ_DECOLOR_ERR_NOFUNC;
+    ByteCells byteCells;
+    BuildByteCells(byteCells);
     INT32S a = Progress(0, 0);
     if (a < 0)
         return AbortStatus(a);
@@ -196,8 +208,8 @@ INT16S ZovZDecolor::ScanHist(INT32S width, INT32S height) {
                 return ZOVZ_DECOLOR_ERR_READ;
             if (w == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT || w == 0)
                 continue;
-            ZovZDecolorCell& c = cells[CellOf(forwardRed[Clamp(r, 0, 255)], forwardGreen[Clamp(g, 0, 255)],
-                                              forwardBlue[Clamp(b, 0, 255)])];
+            ZovZDecolorCell& c = cells[byteCells.red[Clamp(r, 0, 255)] + byteCells.green[Clamp(g, 0, 255)] +
+                                       byteCells.blue[Clamp(b, 0, 255)]];
             // Saturates: a wrapped sum would make a busy cell look empty.
             INT32U add = static_cast<INT32U>(w);
             c.weight = c.weight > UINT32_MAX - add ? UINT32_MAX : c.weight + add;
@@ -218,10 +230,12 @@ INT16S ZovZDecolor::Scan(INT32S width, INT32S height) {
     INT32S a = Progress(1, 0);
     if (a < 0)
         return AbortStatus(a);
+    ByteCells byteCells;
+    BuildByteCells(byteCells);
     Repeat repeat = {0, 0, 0, -1};
     for (INT32S y = 0; y < height; ++y) {
         for (INT32S x = 0; x < width; ++x) {
-            INT16S st = AddPixel(x, y, repeat);
+            INT16S st = AddPixel(x, y, byteCells, repeat);
             if (st)
                 return st;
         }
@@ -398,16 +412,19 @@ INT32S ZovZDecolor::MergeNearPairs(const ChainView& v) {
     return last;
 }
 
-INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, Repeat& repeat) {
+INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Repeat& repeat) {
     INT32S r = 0, g = 0, b = 0;
     INT32S w = reader(x, y, &r, &g, &b);
     if (w == 0 || w == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT)
         return 0;
     if (w < 0)
         return ZOVZ_DECOLOR_ERR_READ;
-    const INT32S R = forwardRed[Clamp(r, 0, 255)];
-    const INT32S G = forwardGreen[Clamp(g, 0, 255)];
-    const INT32S B = forwardBlue[Clamp(b, 0, 255)];
+    r = Clamp(r, 0, 255);
+    g = Clamp(g, 0, 255);
+    b = Clamp(b, 0, 255);
+    const INT32S R = forwardRed[r];
+    const INT32S G = forwardGreen[g];
+    const INT32S B = forwardBlue[b];
     // A pixel of the colour that the previous one merged into unchanged meets the same palette
     // (only that entry's weight differs, and weights do not take part in the choice).
     if (repeat.entry >= 0 && R == repeat.red && G == repeat.green && B == repeat.blue) {
@@ -415,7 +432,7 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, Repeat& repeat) {
         return 0;
     }
     repeat.entry = -1;
-    const INT32S ci = CellOf(R, G, B);
+    const INT32S ci = byteCells.red[r] + byteCells.green[g] + byteCells.blue[b];
     ZovZDecolorCell& c = cells[ci];
     if (c.quota == 0)
         return 0;
@@ -606,14 +623,21 @@ void ZovZDecolor::BuildNearTable(NearTable& t) const {
         ForWindow(own, pushChain);
     }
     t.start[kCells] = static_cast<INT32S>(t.cands.size());
+    for (INT32S v = 0; v < kMaxLevels; ++v) {
+        t.cellShare[0][v] = static_cast<INT16S>(v < levelsRed ? CellOf(v, 0, 0) : 0);
+        t.cellShare[1][v] = static_cast<INT16S>(v < levelsGreen ? CellOf(0, v, 0) : 0);
+        t.cellShare[2][v] = static_cast<INT16S>(v < levelsBlue ? CellOf(0, 0, v) : 0);
+    }
     for (INT32S e = 0; e < kEntries; ++e)
         if (palette[e].status == ZOVZ_DECOLOR_PRESET || palette[e].status == ZOVZ_DECOLOR_ADAPTIVE)
             t.all.push_back({palette[e].red, palette[e].green, palette[e].blue, e});
 }
 
 INT32S ZovZDecolor::Nearest(const NearTable& t, INT32S red, INT32S green, INT32S blue) const {
-    INT32S R = red, G = green, B = blue;
-    const INT32S own = NearestCell(R, G, B);
+    const INT32S R = Clamp(red, 0, levelsRed - 1);
+    const INT32S G = Clamp(green, 0, levelsGreen - 1);
+    const INT32S B = Clamp(blue, 0, levelsBlue - 1);
+    const INT32S own = t.cellShare[0][R] + t.cellShare[1][G] + t.cellShare[2][B];
     typedef const NearTable::Cand* Run;
     auto list = [](Run from, Run to, auto& visit) {
         for (Run c = from; c < to; ++c)

@@ -120,7 +120,13 @@ private:
     struct Repeat {
         INT32S red, green, blue, entry;
     };
-    INT16S AddPixel(INT32S x, INT32S y, Repeat& repeat);
+    // Each 8-bit channel value's share of the cell index through the current forward tables, built
+    // once per pass so that the pixel loops need no division.
+    struct ByteCells {
+        INT32S red[256], green[256], blue[256];
+    };
+    void BuildByteCells(ByteCells& t) const;
+    INT16S AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Repeat& repeat);
     struct ChainView;
     static INT32S LeastPairDistance(ChainView& v);
     // Merges at the least distance that LeastPairDistance found in the same view.
