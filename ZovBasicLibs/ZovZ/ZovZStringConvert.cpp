@@ -2,8 +2,10 @@
 // they were: bytes are never labelled with a code page they are not written in.
 #include <windows.h>
 #include <cstring>
+#include <cwchar>
+#include <memory>
+#include <new>
 #include "ZovZString.h"
-#include "ZovZStringEx2.h"
 #include "ZovZStringW.h"
 
 INT16S ZovZString::SetFromWide(const wchar_t* src, bool failIfDefaultChar, INT32U cp) {
@@ -36,18 +38,16 @@ INT16S ZovZString::SetEscaped(const wchar_t* src) {
         Empty();
         return 0;
     }
-    ZovZStringEx2 builder;
-    for (const wchar_t* p = src; *p != 0; ++p) {
-        char bytes[4];
-        const int k = ZovZEscapeUnit(static_cast<unsigned short>(*p), bytes);
-        for (int i = 0; i < k; ++i) {
-            const char one[2] = {bytes[i], '\0'};
-            // A text that could not grow would be cut short: keep the old text and say so.
-            if (builder.Append(one) != 0)
-                return -1;
-        }
-    }
-    *this = builder.GetText();
+    // The escaped bytes of every unit, collected in one block: the same text as appending each
+    // byte on its own to a growable text, without a lock and a copy per byte.
+    std::unique_ptr<char[]> escaped(new (std::nothrow) char[wcslen(src) * 4 + 1]);  // at most four bytes a unit
+    if (!escaped)
+        return -1;  // a text that could not grow would be cut short: keep the old text and say so
+    char* out = escaped.get();
+    for (const wchar_t* p = src; *p != 0; ++p)
+        out += ZovZEscapeUnit(static_cast<unsigned short>(*p), out);
+    *out = '\0';
+    *this = escaped.get();
     return 0;
 }
 
