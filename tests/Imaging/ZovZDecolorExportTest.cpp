@@ -65,9 +65,9 @@ const IMAGE_EXPORT_DIRECTORY* ExportDirectory(HMODULE m) {
         Directory(m, IMAGE_DIRECTORY_ENTRY_EXPORT, sizeof(IMAGE_EXPORT_DIRECTORY)));
 }
 
-// Wine maps an executable that is loaded as a module without binding its imports (Windows binds
-// them), so the engine's calls into the C run-time would jump to unbound slots. Binds every slot
-// the way the loader would; on Windows this writes the values that are already there.
+// Wine maps an executable that is loaded as a module without binding its imports (seen with Wine
+// 8: the first call into the C run-time jumped to an unbound slot). Binds every slot the way the
+// loader binds a library's; where the loader did bind them, this writes the same values again.
 bool BindImports(LoadedExe& exe) {
     BYTE* base = reinterpret_cast<BYTE*>(exe.h);
     const BYTE* dir = Directory(exe.h, IMAGE_DIRECTORY_ENTRY_IMPORT, sizeof(IMAGE_IMPORT_DESCRIPTOR));
