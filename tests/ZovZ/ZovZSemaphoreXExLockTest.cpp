@@ -6,19 +6,9 @@
 #include <thread>
 #include <vector>
 #include "ZovZSemaphoreX.h"
+#include "WaitUntil.h"
 
 namespace {
-
-// Polls a condition for up to 10 s.
-template <class F>
-bool WaitUntil(F condition) {
-    for (int i = 0; i < 10000; ++i) {
-        if (condition())
-            return true;
-        ::Sleep(1);
-    }
-    return condition();
-}
 
 // Runs f on another thread and waits for it (the result of a call made by a non-holder).
 template <class F>

@@ -8,19 +8,9 @@
 #include "ZovZDebug.h"
 #include "ZovZSemaphoreX.h"
 #include "ZovZSemaphoreXWaitObject.h"
+#include "WaitUntil.h"
 
 namespace {
-
-// Polls a condition for up to 10 s.
-template <class F>
-bool WaitUntil(F condition) {
-    for (int i = 0; i < 10000; ++i) {
-        if (condition())
-            return true;
-        ::Sleep(1);
-    }
-    return condition();
-}
 
 int PoolCount() {
     ZovZSemaphoreXSpin::TakeSpinWord(&g_zovzWaitPoolSpin);
