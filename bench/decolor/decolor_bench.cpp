@@ -5,6 +5,10 @@
 //
 //   decolor_bench all <in.ppm> <outprefix> <reps>        every quantizer, 256/64/16 colours, dither off/on
 //   decolor_bench engine <in.ppm> <colours> <0|1> <out>  the engine alone (used for the Wine check)
+//   decolor_bench dump <in.ppm> <outprefix>              the engine's raw palette and indices, every
+//                                                        size and dither setting (for comparing builds)
+//   decolor_bench time <in.ppm> <reps>                   the engine alone, palette building and mapping
+//                                                        timed apart, every size and dither setting
 //
 // Timing lines on stdout: quantizer,colours,dither,best_ms,width,height
 #include <chrono>
@@ -78,8 +82,12 @@ INT32S EngineWrite(INT32S x, INT32S y, INT32S index) {
 
 // Reduces to `colours` entries (the rest reserved), every pixel of weight 1; default gamma and
 // levels; dithering is kernel 2 at the default strength.
-void EngineReduce(const Rgb& in, int colours, bool dither, std::vector<unsigned char>& rgb) {
-    std::vector<unsigned char> indices(static_cast<size_t>(in.width) * in.height);
+// The raw result: the 256 palette entries as the engine gives them and one index a pixel. The
+// times, when asked for, split building the palette from mapping.
+void EngineRun(const Rgb& in, int colours, bool dither, ZovZPixel32* pal, std::vector<unsigned char>& indices,
+               double* buildMs = nullptr, double* mapMs = nullptr) {
+    indices.assign(static_cast<size_t>(in.width) * in.height, 0);
+    const double t0 = NowMs();
     g_in = &in;
     g_indices = &indices;
     std::unique_ptr<ZovZDecolor> d(new ZovZDecolor);
@@ -91,9 +99,20 @@ void EngineReduce(const Rgb& in, int colours, bool dither, std::vector<unsigned 
     d->PreScan();
     d->ScanHist(in.width, in.height);
     d->Scan(in.width, in.height);
-    ZovZPixel32 pal[256];
     d->GetPalette(pal);
+    const double t1 = NowMs();
     d->Decolor(in.width, in.height);
+    const double t2 = NowMs();
+    if (buildMs)
+        *buildMs = t1 - t0;
+    if (mapMs)
+        *mapMs = t2 - t1;
+}
+
+void EngineReduce(const Rgb& in, int colours, bool dither, std::vector<unsigned char>& rgb) {
+    std::vector<unsigned char> indices;
+    ZovZPixel32 pal[256];
+    EngineRun(in, colours, dither, pal, indices);
     rgb.resize(indices.size() * 3);
     for (size_t i = 0; i < indices.size(); ++i) {
         const ZovZPixel32& c = pal[indices[i]];
@@ -157,6 +176,44 @@ int main(int argc, char** argv) {
         std::vector<unsigned char> rgb;
         EngineReduce(in, std::atoi(argv[3]), std::atoi(argv[4]) != 0, rgb);
         return WritePpm(argv[5], in.width, in.height, rgb.data()) ? 0 : 1;
+    }
+    if ((argc == 4 && std::strcmp(argv[1], "dump") == 0) || (argc == 4 && std::strcmp(argv[1], "time") == 0)) {
+        Rgb in;
+        if (!ReadPpm(argv[2], in)) {
+            std::fprintf(stderr, "cannot read %s\n", argv[2]);
+            return 1;
+        }
+        const bool dump = argv[1][0] == 'd';
+        const int reps = dump ? 1 : std::atoi(argv[3]);
+        for (int colours : {256, 64, 16}) {
+            for (int dither = 0; dither < 2; ++dither) {
+                ZovZPixel32 pal[256];
+                std::vector<unsigned char> indices;
+                double build = 1e300, map = 1e300;
+                for (int i = 0; i < reps; ++i) {
+                    double b, m;
+                    EngineRun(in, colours, dither != 0, pal, indices, &b, &m);
+                    build = b < build ? b : build;
+                    map = m < map ? m : map;
+                }
+                if (!dump) {
+                    std::printf("%d,%d,%.3f,%.3f\n", colours, dither, build, map);
+                    continue;
+                }
+                const std::string path =
+                    std::string(argv[3]) + "__" + std::to_string(colours) + "__" + std::to_string(dither) + ".raw";
+                FILE* f = std::fopen(path.c_str(), "wb");
+                bool ok = f && std::fwrite(pal, sizeof pal, 1, f) == 1 &&
+                          std::fwrite(indices.data(), 1, indices.size(), f) == indices.size();
+                if (f)
+                    ok = std::fclose(f) == 0 && ok;
+                if (!ok) {
+                    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                    return 1;
+                }
+            }
+        }
+        return 0;
     }
 #ifdef WITH_PEERS
     if (argc == 5 && std::strcmp(argv[1], "all") == 0) {
@@ -226,7 +283,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 #endif
-    std::fprintf(stderr, "usage: %s all <in.ppm> <outprefix> <reps> | engine <in.ppm> <colours> <0|1> <out.ppm>\n",
+    std::fprintf(stderr, "usage: %s all <in.ppm> <outprefix> <reps> | engine <in.ppm> <colours> <0|1> <out.ppm> | "
+                 "dump <in.ppm> <outprefix> | time <in.ppm> <reps>\n",
                  argv[0]);
     return 2;
 }
