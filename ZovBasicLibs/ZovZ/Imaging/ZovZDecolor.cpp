@@ -63,6 +63,13 @@ struct ZovZDecolor::NearTable {
     INT32S start[kCells + 1];
     INT32S own[kCells];
     std::vector<Cand> all;
+    // The same runs, each sorted by the sum of the channels, with every candidate's place in its
+    // run. A colour's distance is never below the difference of the sums, so a search outward
+    // from the pixel's sum can stop where that difference passes the best distance found.
+    struct Sorted {
+        INT32S key, red, green, blue, index, pos;
+    };
+    std::vector<Sorted> sorted;
     // Each levels-space value's share of the cell index, per channel, so lookups need no division.
     INT16S cellShare[3][kMaxLevels];
 };
@@ -623,6 +630,16 @@ void ZovZDecolor::BuildNearTable(NearTable& t) const {
         ForWindow(own, pushChain);
     }
     t.start[kCells] = static_cast<INT32S>(t.cands.size());
+    t.sorted.resize(t.cands.size());
+    for (INT32S own = 0; own < kCells; ++own) {
+        const INT32S from = t.start[own], to = t.start[own + 1];
+        for (INT32S i = from; i < to; ++i) {
+            const NearTable::Cand& c = t.cands[i];
+            t.sorted[i] = {c.red + c.green + c.blue, c.red, c.green, c.blue, c.index, i - from};
+        }
+        std::sort(t.sorted.begin() + from, t.sorted.begin() + to,
+                  [](const NearTable::Sorted& a, const NearTable::Sorted& b) { return a.key < b.key; });
+    }
     for (INT32S v = 0; v < kMaxLevels; ++v) {
         t.cellShare[0][v] = static_cast<INT16S>(v < levelsRed ? CellOf(v, 0, 0) : 0);
         t.cellShare[1][v] = static_cast<INT16S>(v < levelsGreen ? CellOf(0, v, 0) : 0);
@@ -638,6 +655,30 @@ INT32S ZovZDecolor::Nearest(const NearTable& t, INT32S red, INT32S green, INT32S
     const INT32S G = Clamp(green, 0, levelsGreen - 1);
     const INT32S B = Clamp(blue, 0, levelsBlue - 1);
     const INT32S own = t.cellShare[0][R] + t.cellShare[1][G] + t.cellShare[2][B];
+    if (threshold == 0 && t.start[own + 1] > t.start[own]) {
+        // With no threshold, the own cell's exact hit, the window's first exact hit and the best
+        // over both all come to the same: the least distance, the earliest in the run on a tie.
+        typedef const NearTable::Sorted* Run;
+        const Run first = t.sorted.data() + t.start[own];
+        const Run end = t.sorted.data() + t.start[own + 1];
+        const INT32S key = R + G + B;
+        const Run mid = std::lower_bound(first, end, key,
+                                         [](const NearTable::Sorted& c, INT32S k) { return c.key < k; });
+        INT32S best = 0, bestDist = kNoDistance, bestPos = 0;
+        auto consider = [&](Run c) {
+            const INT32S d = Distance(c->red, c->green, c->blue, R, G, B);
+            if (d < bestDist || (d == bestDist && c->pos < bestPos)) {
+                best = c->index;
+                bestDist = d;
+                bestPos = c->pos;
+            }
+        };
+        for (Run c = mid; c < end && c->key - key <= bestDist; ++c)
+            consider(c);
+        for (Run c = mid; c > first && key - c[-1].key <= bestDist; --c)
+            consider(c - 1);
+        return best;
+    }
     typedef const NearTable::Cand* Run;
     auto list = [](Run from, Run to, auto& visit) {
         for (Run c = from; c < to; ++c)
