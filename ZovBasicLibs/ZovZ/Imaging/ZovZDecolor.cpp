@@ -74,6 +74,133 @@ struct ZovZDecolor::NearTable {
     INT16S cellShare[3][kMaxLevels];
 };
 
+// Every cell's chain as a block of slots sorted by the sum of the channels, kept in step with the
+// palette while Scan changes it. A pixel merges only into an entry within the cell's threshold, and
+// a colour's distance is never below the difference of the sums, so the search for that entry
+// looks only at the slots whose sum lies within the threshold of the pixel's, instead of walking
+// the whole chain (in a crowded cell over a hundred entries). Ties go to the earlier entry in chain
+// order, which the rank gives: a higher rank is nearer the head.
+struct ZovZDecolor::ScanIndex {
+    struct Slot {
+        INT32S key, red, green, blue, entry, rank;
+        bool candidate;  // preset or adaptive
+    };
+    std::vector<Slot> slots;
+    INT32S base[kCells];
+    INT32S count[kCells];
+    INT32S nextRank[kCells];
+    INT32S slotOf[kEntries];
+    const ZovZDecolorEntry* palette;
+
+    // False when the chains are not plain disjoint lists of entries in use (only a caller who
+    // rewires entries between passes can make them so); such a pass walks the chains.
+    bool Build(const ZovZDecolor& d) {
+        palette = d.palette;
+        bool seen[kEntries] = {};
+        INT32S length[kCells];
+        INT32S total = 0;
+        for (INT32S c = 0; c < kCells; ++c) {
+            INT32S n = 0;
+            for (INT32S e = d.cells[c].head; e >= 0; e = palette[e].next, ++n) {
+                if (e >= kEntries || seen[e] || palette[e].status == ZOVZ_DECOLOR_FREE)
+                    return false;
+                seen[e] = true;
+            }
+            length[c] = n;
+            base[c] = total;
+            total += n + std::max(0, d.cells[c].quota - d.cells[c].used);
+        }
+        slots.resize(static_cast<size_t>(total));
+        std::fill(slotOf, slotOf + kEntries, -1);
+        for (INT32S c = 0; c < kCells; ++c) {
+            count[c] = 0;
+            nextRank[c] = length[c];
+            for (INT32S e = d.cells[c].head, rank = length[c] - 1; e >= 0; e = palette[e].next, --rank) {
+                const INT32S s = base[c] + count[c]++;
+                slots[s].entry = e;
+                slots[s].rank = rank;
+                Refresh(s);
+            }
+            Sort(c);
+        }
+        return true;
+    }
+    void Refresh(INT32S s) {
+        Slot& t = slots[s];
+        const ZovZDecolorEntry& p = palette[t.entry];
+        t.red = p.red;
+        t.green = p.green;
+        t.blue = p.blue;
+        t.key = p.red + p.green + p.blue;
+        t.candidate = p.status == ZOVZ_DECOLOR_PRESET || p.status == ZOVZ_DECOLOR_ADAPTIVE;
+    }
+    // Moves slot s to its place after its key changed.
+    void Reorder(INT32S c, INT32S s) {
+        const INT32S first = base[c], last = base[c] + count[c] - 1;
+        while (s > first && slots[s - 1].key > slots[s].key) {
+            std::swap(slots[s - 1], slots[s]);
+            slotOf[slots[s].entry] = s;
+            --s;
+        }
+        while (s < last && slots[s + 1].key < slots[s].key) {
+            std::swap(slots[s + 1], slots[s]);
+            slotOf[slots[s].entry] = s;
+            ++s;
+        }
+        slotOf[slots[s].entry] = s;
+    }
+    // Entry e of cell c changed.
+    void Update(INT32S c, INT32S e) {
+        const INT32S s = slotOf[e];
+        Refresh(s);
+        Reorder(c, s);
+    }
+    // Entry e was linked at the head of cell c's chain.
+    void Add(INT32S c, INT32S e) {
+        const INT32S s = base[c] + count[c]++;
+        slots[s].entry = e;
+        slots[s].rank = nextRank[c]++;
+        Refresh(s);
+        Reorder(c, s);
+    }
+    void UpdateCell(INT32S c) {
+        for (INT32S s = base[c]; s < base[c] + count[c]; ++s)
+            Refresh(s);
+        Sort(c);
+    }
+    void Sort(INT32S c) {
+        std::sort(slots.begin() + base[c], slots.begin() + base[c] + count[c],
+                  [](const Slot& a, const Slot& b) { return a.key < b.key; });
+        for (INT32S s = base[c]; s < base[c] + count[c]; ++s)
+            slotOf[slots[s].entry] = s;
+    }
+    // The entry a pixel of sum-key `key` merges into, or -1: the least distance within the
+    // threshold, the earliest in chain order on a tie.
+    INT32S Find(INT32S c, INT32S R, INT32S G, INT32S B, INT32S limit, INT32S& bestDist) const {
+        const Slot* first = slots.data() + base[c];
+        const Slot* end = first + count[c];
+        const INT32S key = R + G + B;
+        const Slot* mid = std::lower_bound(first, end, key, [](const Slot& t, INT32S k) { return t.key < k; });
+        INT32S best = -1, bestRank = 0;
+        bestDist = limit;
+        auto consider = [&](const Slot* t) {
+            if (!t->candidate)
+                return;
+            const INT32S dist = Distance(t->red, t->green, t->blue, R, G, B);
+            if (dist < bestDist || (dist == bestDist && (best < 0 || t->rank > bestRank))) {
+                best = t->entry;
+                bestDist = dist;
+                bestRank = t->rank;
+            }
+        };
+        for (const Slot* t = mid; t < end && t->key - key <= bestDist; ++t)
+            consider(t);
+        for (const Slot* t = mid; t > first && key - t[-1].key <= bestDist; --t)
+            consider(t - 1);
+        return best;
+    }
+};
+
 ZovZDecolor::ZovZDecolor()
     : quotasDistributed(0), totalWeight(0), freeCount(0), transparentIndex(-1),
       levelsRed(kMaxLevels), levelsGreen(kMaxLevels), levelsBlue(kMaxLevels),
@@ -240,16 +367,21 @@ INT16S ZovZDecolor::Scan(INT32S width, INT32S height) {
     ByteCells byteCells;
     BuildByteCells(byteCells);
     Repeat repeat = {0, 0, 0, -1};
+    std::unique_ptr<ScanIndex> index(new ScanIndex);
+    bool indexed = index->Build(*this);
     for (INT32S y = 0; y < height; ++y) {
         for (INT32S x = 0; x < width; ++x) {
-            INT16S st = AddPixel(x, y, byteCells, repeat);
+            INT16S st = AddPixel(x, y, byteCells, repeat, indexed ? index.get() : nullptr);
             if (st)
                 return st;
         }
         a = Progress(1, RowPercent(y, height));
         if (a < 0)
             return AbortStatus(a);
-        repeat.entry = -1;  // the callback may have changed the palette
+        // The callback may have changed the palette.
+        repeat.entry = -1;
+        if (progress || progress2)
+            indexed = index->Build(*this);
     }
     Progress(1, 100);
     return 0;
@@ -419,7 +551,7 @@ INT32S ZovZDecolor::MergeNearPairs(const ChainView& v) {
     return last;
 }
 
-INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Repeat& repeat) {
+INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Repeat& repeat, ScanIndex* index) {
     INT32S r = 0, g = 0, b = 0;
     INT32S w = reader(x, y, &r, &g, &b);
     if (w == 0 || w == ZOVZ_DECOLOR_WEIGHT_TRANSPARENT)
@@ -434,6 +566,7 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Rep
     const INT32S B = forwardBlue[b];
     // A pixel of the colour that the previous one merged into unchanged meets the same palette
     // (only that entry's weight differs, and weights do not take part in the choice).
+    // (Merging a colour into an entry of the same colour leaves the colour, so the index stands.)
     if (repeat.entry >= 0 && R == repeat.red && G == repeat.green && B == repeat.blue) {
         MergeInto(repeat.entry, R, G, B, w);
         return 0;
@@ -445,6 +578,18 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Rep
         return 0;
 
     INT32S best = -1, bestDist = 0, lastMerged = -1;
+    if (index) {
+        best = index->Find(ci, R, G, B, c.threshold, bestDist);
+        if (best >= 0) {
+            MergeInto(best, R, G, B, w);
+            if (bestDist == 0)
+                repeat = {R, G, B, best};
+            else
+                index->Update(ci, best);
+            return 0;
+        }
+    }
+    // No entry takes the pixel in; the walk finds the last merged entry.
     for (INT32S e = c.head; e >= 0; e = palette[e].next) {
         const ZovZDecolorEntry& p = palette[e];
         if (p.status == ZOVZ_DECOLOR_PRESET || p.status == ZOVZ_DECOLOR_ADAPTIVE) {
@@ -485,9 +630,14 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Rep
         ChainView view(palette, c.head);
         c.threshold = view.least = LeastPairDistance(view);
         reuse = MergeNearPairs(view);
+        if (index)
+            index->UpdateCell(ci);
     } else {
-        if (c.head >= 0)
+        if (c.head >= 0) {
             MergeInto(c.head, R, G, B, w);
+            if (index)
+                index->Update(ci, c.head);
+        }
         return 0;
     }
     if (reuse >= 0) {
@@ -497,6 +647,12 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Rep
         p.green = G;
         p.blue = B;
         p.weight = w;
+        if (index) {
+            if (reuse == c.head && index->slotOf[reuse] < 0)
+                index->Add(ci, reuse);
+            else
+                index->Update(ci, reuse);
+        }
     }
     return 0;
 }

@@ -126,7 +126,9 @@ private:
         INT32S red[256], green[256], blue[256];
     };
     void BuildByteCells(ByteCells& t) const;
-    INT16S AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Repeat& repeat);
+    struct ScanIndex;
+    // `index` may be null: the chains alone are walked then.
+    INT16S AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Repeat& repeat, ScanIndex* index);
     struct ChainView;
     static INT32S LeastPairDistance(ChainView& v);
     // Merges at the least distance that LeastPairDistance found in the same view.
