@@ -84,10 +84,12 @@ struct ZovZDecolor::ScanIndex {
     struct Slot {
         INT32S key, red, green, blue, entry, rank;
         bool candidate;  // preset or adaptive
+        bool merged;
     };
     std::vector<Slot> slots;
     INT32S base[kCells];
     INT32S count[kCells];
+    INT32S mergedCount[kCells];  // so a pixel that no entry takes in looks for a merged one only when there is one
     INT32S nextRank[kCells];
     INT32S slotOf[kEntries];
     const ZovZDecolorEntry* palette;
@@ -114,18 +116,20 @@ struct ZovZDecolor::ScanIndex {
         std::fill(slotOf, slotOf + kEntries, -1);
         for (INT32S c = 0; c < kCells; ++c) {
             count[c] = 0;
+            mergedCount[c] = 0;
             nextRank[c] = length[c];
             for (INT32S e = d.cells[c].head, rank = length[c] - 1; e >= 0; e = palette[e].next, --rank) {
                 const INT32S s = base[c] + count[c]++;
                 slots[s].entry = e;
                 slots[s].rank = rank;
-                Refresh(s);
+                slots[s].merged = false;
+                Refresh(c, s);
             }
             Sort(c);
         }
         return true;
     }
-    void Refresh(INT32S s) {
+    void Refresh(INT32S c, INT32S s) {
         Slot& t = slots[s];
         const ZovZDecolorEntry& p = palette[t.entry];
         t.red = p.red;
@@ -133,6 +137,9 @@ struct ZovZDecolor::ScanIndex {
         t.blue = p.blue;
         t.key = p.red + p.green + p.blue;
         t.candidate = p.status == ZOVZ_DECOLOR_PRESET || p.status == ZOVZ_DECOLOR_ADAPTIVE;
+        const bool merged = p.status == ZOVZ_DECOLOR_MERGED;
+        mergedCount[c] += static_cast<INT32S>(merged) - static_cast<INT32S>(t.merged);
+        t.merged = merged;
     }
     // Moves slot s to its place after its key changed.
     void Reorder(INT32S c, INT32S s) {
@@ -152,7 +159,7 @@ struct ZovZDecolor::ScanIndex {
     // Entry e of cell c changed.
     void Update(INT32S c, INT32S e) {
         const INT32S s = slotOf[e];
-        Refresh(s);
+        Refresh(c, s);
         Reorder(c, s);
     }
     // Entry e was linked at the head of cell c's chain.
@@ -160,13 +167,36 @@ struct ZovZDecolor::ScanIndex {
         const INT32S s = base[c] + count[c]++;
         slots[s].entry = e;
         slots[s].rank = nextRank[c]++;
-        Refresh(s);
+        slots[s].merged = false;
+        Refresh(c, s);
         Reorder(c, s);
     }
     void UpdateCell(INT32S c) {
+        // Few slots move, and not far: an insertion sort.
+        const INT32S first = base[c], end = base[c] + count[c];
+        for (INT32S s = first; s < end; ++s)
+            Refresh(c, s);
+        for (INT32S s = first + 1; s < end; ++s) {
+            const Slot t = slots[s];
+            INT32S i = s;
+            for (; i > first && slots[i - 1].key > t.key; --i)
+                slots[i] = slots[i - 1];
+            slots[i] = t;
+        }
+        for (INT32S s = first; s < end; ++s)
+            slotOf[slots[s].entry] = s;
+    }
+    // The last merged entry in chain order, or -1.
+    INT32S LastMerged(INT32S c) const {
+        if (mergedCount[c] == 0)
+            return -1;
+        INT32S last = -1, lastRank = 0;
         for (INT32S s = base[c]; s < base[c] + count[c]; ++s)
-            Refresh(s);
-        Sort(c);
+            if (slots[s].merged && (last < 0 || slots[s].rank < lastRank)) {
+                last = slots[s].entry;
+                lastRank = slots[s].rank;
+            }
+        return last;
     }
     void Sort(INT32S c) {
         std::sort(slots.begin() + base[c], slots.begin() + base[c] + count[c],
@@ -484,6 +514,22 @@ struct ZovZDecolor::ChainView {
         }
         std::sort(order, order + n, [this](INT32S a, INT32S b) { return key[a] < key[b]; });
     }
+    // The same from Scan's index of the cell, which has the order by key already.
+    ChainView(const ZovZDecolorEntry* palette, const ScanIndex& sorted, INT32S cell) : n(sorted.count[cell]), least(0) {
+        const ScanIndex::Slot* slots = sorted.slots.data() + sorted.base[cell];
+        for (INT32S k = 0; k < n; ++k) {
+            // The head has the highest rank.
+            const INT32S at = sorted.nextRank[cell] - 1 - slots[k].rank;
+            const ZovZDecolorEntry& p = palette[slots[k].entry];
+            index[at] = slots[k].entry;
+            red[at] = p.red;
+            green[at] = p.green;
+            blue[at] = p.blue;
+            adaptive[at] = p.status == ZOVZ_DECOLOR_ADAPTIVE;
+            key[at] = p.red + p.green + p.blue;
+            order[k] = at;
+        }
+    }
     INT32S Dist(INT32S i, INT32S j) const { return Distance(red[i], green[i], blue[i], red[j], green[j], blue[j]); }
 
     INT32S n;
@@ -589,8 +635,10 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Rep
             return 0;
         }
     }
+    if (index)
+        lastMerged = index->LastMerged(ci);
     // No entry takes the pixel in; the walk finds the last merged entry.
-    for (INT32S e = c.head; e >= 0; e = palette[e].next) {
+    for (INT32S e = index ? -1 : c.head; e >= 0; e = palette[e].next) {
         const ZovZDecolorEntry& p = palette[e];
         if (p.status == ZOVZ_DECOLOR_PRESET || p.status == ZOVZ_DECOLOR_ADAPTIVE) {
             INT32S d = Distance(p, R, G, B);
@@ -627,7 +675,7 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Rep
     } else if (lastMerged >= 0) {
         reuse = lastMerged;
     } else if (c.quota >= 2) {
-        ChainView view(palette, c.head);
+        ChainView view = index ? ChainView(palette, *index, ci) : ChainView(palette, c.head);
         c.threshold = view.least = LeastPairDistance(view);
         reuse = MergeNearPairs(view);
         if (index)
