@@ -84,6 +84,7 @@ struct ZovZDecolor::ScanIndex {
     struct Slot {
         INT32S key, red, green, blue, entry, rank;
         bool candidate;  // preset or adaptive
+        bool adaptive;
         bool merged;
     };
     std::vector<Slot> slots;
@@ -136,7 +137,8 @@ struct ZovZDecolor::ScanIndex {
         t.green = p.green;
         t.blue = p.blue;
         t.key = p.red + p.green + p.blue;
-        t.candidate = p.status == ZOVZ_DECOLOR_PRESET || p.status == ZOVZ_DECOLOR_ADAPTIVE;
+        t.adaptive = p.status == ZOVZ_DECOLOR_ADAPTIVE;
+        t.candidate = t.adaptive || p.status == ZOVZ_DECOLOR_PRESET;
         const bool merged = p.status == ZOVZ_DECOLOR_MERGED;
         mergedCount[c] += static_cast<INT32S>(merged) - static_cast<INT32S>(t.merged);
         t.merged = merged;
@@ -171,20 +173,44 @@ struct ZovZDecolor::ScanIndex {
         Refresh(c, s);
         Reorder(c, s);
     }
-    void UpdateCell(INT32S c) {
-        // Few slots move, and not far: an insertion sort.
-        const INT32S first = base[c], end = base[c] + count[c];
-        for (INT32S s = first; s < end; ++s)
-            Refresh(c, s);
-        for (INT32S s = first + 1; s < end; ++s) {
-            const Slot t = slots[s];
-            INT32S i = s;
-            for (; i > first && slots[i - 1].key > t.key; --i)
-                slots[i] = slots[i - 1];
-            slots[i] = t;
-        }
-        for (INT32S s = first; s < end; ++s)
+    void Sort(INT32S c) {
+        std::sort(slots.begin() + base[c], slots.begin() + base[c] + count[c],
+                  [](const Slot& a, const Slot& b) { return a.key < b.key; });
+        for (INT32S s = base[c]; s < base[c] + count[c]; ++s)
             slotOf[slots[s].entry] = s;
+    }
+    // LeastPairDistance over the cell's slots, which are in order already and lie together; the
+    // marks go to chain positions.
+    INT32S LeastPair(INT32S c, bool* reaches) const {
+        const Slot* v = slots.data() + base[c];
+        const INT32S n = count[c];
+        INT32S least = kNoDistance;
+        for (INT32S s = 0; s + 1 < n; ++s)
+            if (v[s].adaptive || v[s + 1].adaptive)
+                least = std::min(least, Distance(v[s].red, v[s].green, v[s].blue, v[s + 1].red, v[s + 1].green,
+                                                 v[s + 1].blue));
+        std::fill(reaches, reaches + n, false);
+        for (INT32S s = 0; s < n; ++s) {
+            const Slot& a = v[s];
+            for (INT32S t = s + 1; t < n && v[t].key - a.key <= least; ++t) {
+                const Slot& b = v[t];
+                if (!a.adaptive && !b.adaptive)
+                    continue;
+                const INT32S d = Distance(a.red, a.green, a.blue, b.red, b.green, b.blue);
+                if (d < least) {
+                    least = d;
+                    std::fill(reaches, reaches + n, false);
+                }
+                // The earlier in chain order (the higher rank) takes in the later when that one is adaptive.
+                if (d == least) {
+                    const Slot& first = a.rank > b.rank ? a : b;
+                    const Slot& second = a.rank > b.rank ? b : a;
+                    if (second.adaptive)
+                        reaches[nextRank[c] - 1 - first.rank] = true;
+                }
+            }
+        }
+        return least;
     }
     // The last merged entry in chain order, or -1.
     INT32S LastMerged(INT32S c) const {
@@ -197,12 +223,6 @@ struct ZovZDecolor::ScanIndex {
                 lastRank = slots[s].rank;
             }
         return last;
-    }
-    void Sort(INT32S c) {
-        std::sort(slots.begin() + base[c], slots.begin() + base[c] + count[c],
-                  [](const Slot& a, const Slot& b) { return a.key < b.key; });
-        for (INT32S s = base[c]; s < base[c] + count[c]; ++s)
-            slotOf[slots[s].entry] = s;
     }
     // The entry a pixel of sum-key `key` merges into, or -1: the least distance within the
     // threshold, the earliest in chain order on a tie.
@@ -546,7 +566,13 @@ INT32S ZovZDecolor::LeastPairDistance(ChainView& v) {
     // The least over all pairs does not depend on the order they are met in. On the way, the
     // entries that have a later adaptive entry at exactly the least distance are marked: they are
     // the only ones that merging at that distance can start from.
+    // Neighbours in the order give a first bound, so the first entries do not compare with all.
     INT32S least = kNoDistance;
+    for (INT32S s = 0; s + 1 < v.n; ++s) {
+        const INT32S i = v.order[s], j = v.order[s + 1];
+        if (v.adaptive[i] || v.adaptive[j])
+            least = std::min(least, v.Dist(i, j));
+    }
     std::fill(v.reaches, v.reaches + v.n, false);
     for (INT32S s = 0; s < v.n; ++s) {
         const INT32S i = v.order[s];
@@ -676,10 +702,14 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Rep
         reuse = lastMerged;
     } else if (c.quota >= 2) {
         ChainView view = index ? ChainView(palette, *index, ci) : ChainView(palette, c.head);
-        c.threshold = view.least = LeastPairDistance(view);
+        c.threshold = view.least = index ? index->LeastPair(ci, view.reaches) : LeastPairDistance(view);
         reuse = MergeNearPairs(view);
-        if (index)
-            index->UpdateCell(ci);
+        if (index) {
+            // Only the entries that took others in moved, and only those taken in changed status.
+            for (INT32S i = 0; i < view.n; ++i)
+                if (view.reaches[i] || (view.adaptive[i] && palette[view.index[i]].status == ZOVZ_DECOLOR_MERGED))
+                    index->Update(ci, view.index[i]);
+        }
     } else {
         if (c.head >= 0) {
             MergeInto(c.head, R, G, B, w);
