@@ -9,6 +9,9 @@
 namespace {
 
 const INT32S kNoDistance = 0x7FFFFFFF;
+// Mapping reads a run of candidates of up to this length straight through; a longer one it
+// searches in the order of channel sums, which pays only when many candidates can be passed over.
+const INT32S kLinearUpTo = 32;
 
 inline INT32S Clamp(INT32S v, INT32S lo, INT32S hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -74,6 +77,7 @@ struct ZovZDecolor::NearTable {
     INT16S cellShare[3][kMaxLevels];
 };
 
+
 // Every cell's chain as a block of slots sorted by the sum of the channels, kept in step with the
 // palette while Scan changes it. A pixel merges only into an entry within the cell's threshold, and
 // a colour's distance is never below the difference of the sums, so the search for that entry
@@ -91,6 +95,10 @@ struct ZovZDecolor::ScanIndex {
     INT32S base[kCells];
     INT32S count[kCells];
     INT32S mergedCount[kCells];  // so a pixel that no entry takes in looks for a merged one only when there is one
+    // A cell of few entries is walked like its chain: cheaper than a search there. The colours that
+    // merging moves in such a cell are brought over only when the cell needs its slots.
+    enum { kWalkUpTo = 16 };
+    bool stale[kCells];
     INT32S nextRank[kCells];
     INT32S slotOf[kEntries];
     const ZovZDecolorEntry* palette;
@@ -118,6 +126,7 @@ struct ZovZDecolor::ScanIndex {
         for (INT32S c = 0; c < kCells; ++c) {
             count[c] = 0;
             mergedCount[c] = 0;
+            stale[c] = false;
             nextRank[c] = length[c];
             for (INT32S e = d.cells[c].head, rank = length[c] - 1; e >= 0; e = palette[e].next, --rank) {
                 const INT32S s = base[c] + count[c]++;
@@ -158,14 +167,44 @@ struct ZovZDecolor::ScanIndex {
         }
         slotOf[slots[s].entry] = s;
     }
+    bool Walked(INT32S c) const { return count[c] <= kWalkUpTo; }
+    void Clean(INT32S c) {
+        if (!stale[c])
+            return;
+        stale[c] = false;
+        const INT32S first = base[c], end = base[c] + count[c];
+        for (INT32S s = first; s < end; ++s)
+            Refresh(c, s);
+        for (INT32S s = first + 1; s < end; ++s) {
+            const Slot t = slots[s];
+            INT32S i = s;
+            for (; i > first && slots[i - 1].key > t.key; --i)
+                slots[i] = slots[i - 1];
+            slots[i] = t;
+        }
+        for (INT32S s = first; s < end; ++s)
+            slotOf[slots[s].entry] = s;
+    }
     // Entry e of cell c changed.
     void Update(INT32S c, INT32S e) {
+        if (stale[c]) {
+            Clean(c);
+            return;
+        }
         const INT32S s = slotOf[e];
         Refresh(c, s);
         Reorder(c, s);
     }
+    // Only the colour of entry e of cell c changed.
+    void Moved(INT32S c, INT32S e) {
+        if (Walked(c))
+            stale[c] = true;
+        else
+            Update(c, e);
+    }
     // Entry e was linked at the head of cell c's chain.
     void Add(INT32S c, INT32S e) {
+        Clean(c);
         const INT32S s = base[c] + count[c]++;
         slots[s].entry = e;
         slots[s].rank = nextRank[c]++;
@@ -650,21 +689,14 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Rep
         return 0;
 
     INT32S best = -1, bestDist = 0, lastMerged = -1;
-    if (index) {
+    const bool search = index && !index->Walked(ci);
+    if (search) {
+        index->Clean(ci);
         best = index->Find(ci, R, G, B, c.threshold, bestDist);
-        if (best >= 0) {
-            MergeInto(best, R, G, B, w);
-            if (bestDist == 0)
-                repeat = {R, G, B, best};
-            else
-                index->Update(ci, best);
-            return 0;
-        }
+        if (best < 0)
+            lastMerged = index->LastMerged(ci);
     }
-    if (index)
-        lastMerged = index->LastMerged(ci);
-    // No entry takes the pixel in; the walk finds the last merged entry.
-    for (INT32S e = index ? -1 : c.head; e >= 0; e = palette[e].next) {
+    for (INT32S e = search ? -1 : c.head; e >= 0; e = palette[e].next) {
         const ZovZDecolorEntry& p = palette[e];
         if (p.status == ZOVZ_DECOLOR_PRESET || p.status == ZOVZ_DECOLOR_ADAPTIVE) {
             INT32S d = Distance(p, R, G, B);
@@ -682,6 +714,8 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Rep
         MergeInto(best, R, G, B, w);
         if (bestDist == 0)
             repeat = {R, G, B, best};
+        else if (index)
+            index->Moved(ci, best);
         return 0;
     }
 
@@ -701,6 +735,8 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Rep
     } else if (lastMerged >= 0) {
         reuse = lastMerged;
     } else if (c.quota >= 2) {
+        if (index)
+            index->Clean(ci);
         ChainView view = index ? ChainView(palette, *index, ci) : ChainView(palette, c.head);
         c.threshold = view.least = index ? index->LeastPair(ci, view.reaches) : LeastPairDistance(view);
         reuse = MergeNearPairs(view);
@@ -714,7 +750,7 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Rep
         if (c.head >= 0) {
             MergeInto(c.head, R, G, B, w);
             if (index)
-                index->Update(ci, c.head);
+                index->Moved(ci, c.head);
         }
         return 0;
     }
@@ -884,35 +920,39 @@ void ZovZDecolor::BuildNearTable(NearTable& t) const {
             t.all.push_back({palette[e].red, palette[e].green, palette[e].blue, e});
 }
 
+// With no threshold, the own cell's exact hit, the window's first exact hit and the best over both
+// all come to the same: the least distance, the earliest in the run on a tie. So a long run is
+// searched outward from the colour's channel sum; a short one is read straight through.
+INT32S ZovZDecolor::NearestSorted(const NearTable& t, INT32S own, INT32S R, INT32S G, INT32S B) {
+    typedef const NearTable::Sorted* Run;
+    const Run first = t.sorted.data() + t.start[own];
+    const Run end = t.sorted.data() + t.start[own + 1];
+    const INT32S key = R + G + B;
+    const Run mid = std::lower_bound(first, end, key,
+                                     [](const NearTable::Sorted& c, INT32S k) { return c.key < k; });
+    INT32S best = 0, bestDist = kNoDistance, bestPos = 0;
+    auto consider = [&](Run c) {
+        const INT32S d = Distance(c->red, c->green, c->blue, R, G, B);
+        if (d < bestDist || (d == bestDist && c->pos < bestPos)) {
+            best = c->index;
+            bestDist = d;
+            bestPos = c->pos;
+        }
+    };
+    for (Run c = mid; c < end && c->key - key <= bestDist; ++c)
+        consider(c);
+    for (Run c = mid; c > first && key - c[-1].key <= bestDist; --c)
+        consider(c - 1);
+    return best;
+}
+
 INT32S ZovZDecolor::Nearest(const NearTable& t, INT32S red, INT32S green, INT32S blue) const {
     const INT32S R = Clamp(red, 0, levelsRed - 1);
     const INT32S G = Clamp(green, 0, levelsGreen - 1);
     const INT32S B = Clamp(blue, 0, levelsBlue - 1);
     const INT32S own = t.cellShare[0][R] + t.cellShare[1][G] + t.cellShare[2][B];
-    if (threshold == 0 && t.start[own + 1] > t.start[own]) {
-        // With no threshold, the own cell's exact hit, the window's first exact hit and the best
-        // over both all come to the same: the least distance, the earliest in the run on a tie.
-        typedef const NearTable::Sorted* Run;
-        const Run first = t.sorted.data() + t.start[own];
-        const Run end = t.sorted.data() + t.start[own + 1];
-        const INT32S key = R + G + B;
-        const Run mid = std::lower_bound(first, end, key,
-                                         [](const NearTable::Sorted& c, INT32S k) { return c.key < k; });
-        INT32S best = 0, bestDist = kNoDistance, bestPos = 0;
-        auto consider = [&](Run c) {
-            const INT32S d = Distance(c->red, c->green, c->blue, R, G, B);
-            if (d < bestDist || (d == bestDist && c->pos < bestPos)) {
-                best = c->index;
-                bestDist = d;
-                bestPos = c->pos;
-            }
-        };
-        for (Run c = mid; c < end && c->key - key <= bestDist; ++c)
-            consider(c);
-        for (Run c = mid; c > first && key - c[-1].key <= bestDist; --c)
-            consider(c - 1);
-        return best;
-    }
+    if (threshold == 0 && t.start[own + 1] - t.start[own] > kLinearUpTo)
+        return NearestSorted(t, own, R, G, B);
     typedef const NearTable::Cand* Run;
     auto list = [](Run from, Run to, auto& visit) {
         for (Run c = from; c < to; ++c)

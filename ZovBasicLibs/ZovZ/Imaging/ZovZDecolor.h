@@ -141,6 +141,7 @@ private:
     void ForWindow(INT32S own, F f) const;
     void BuildNearTable(NearTable& t) const;
     INT32S Nearest(const NearTable& t, INT32S red, INT32S green, INT32S blue) const;
+    static INT32S NearestSorted(const NearTable& t, INT32S own, INT32S red, INT32S green, INT32S blue);
     INT16S DecolorPlain(INT32S width, INT32S height);
     INT16S DecolorDiffuse(INT32S width, INT32S height);
 };
