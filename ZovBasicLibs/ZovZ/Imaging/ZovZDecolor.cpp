@@ -77,7 +77,6 @@ struct ZovZDecolor::NearTable {
     INT16S cellShare[3][kMaxLevels];
 };
 
-
 // Every cell's chain as a block of slots sorted by the sum of the channels, kept in step with the
 // palette while Scan changes it. A pixel merges only into an entry within the cell's threshold, and
 // a colour's distance is never below the difference of the sums, so the search for that entry
@@ -263,8 +262,8 @@ struct ZovZDecolor::ScanIndex {
             }
         return last;
     }
-    // The entry a pixel of sum-key `key` merges into, or -1: the least distance within the
-    // threshold, the earliest in chain order on a tie.
+    // The entry of cell c that colour (R, G, B) merges into, or -1: the least distance up to
+    // `limit` (the cell's threshold), the earliest in chain order on a tie.
     INT32S Find(INT32S c, INT32S R, INT32S G, INT32S B, INT32S limit, INT32S& bestDist) const {
         const Slot* first = slots.data() + base[c];
         const Slot* end = first + count[c];
