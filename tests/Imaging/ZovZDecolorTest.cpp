@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 #include "DecolorTestImage.h"
 #include "ZovZDecolor.h"
 
@@ -598,6 +599,52 @@ TEST_F(DecolorTest, MappingChoosesAsGetNearest) {
                           img.indices[i])
                     << "threshold " << threshold << (emptied ? " emptied" : "") << " pixel " << i;
             }
+        }
+    }
+}
+
+// Many colours crowded into one cell make long chains, which palette building and mapping search
+// in their faster orders; a progress callback between rows makes them rebuild those orders. Neither
+// may change a single result.
+TEST_F(DecolorTest, CrowdedCellGivesTheSameResultWithOrWithoutProgress) {
+    TestImage img(64, 48);
+    INT32U seed = 777;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (TestPixel& p : img.pixels)  // every channel below 32: all in the first cell
+        p = {static_cast<INT32S>(next() % 32), static_cast<INT32S>(next() % 32), static_cast<INT32S>(next() % 32),
+             static_cast<INT32S>(1 + next() % 3)};
+    std::vector<INT32S> firstIndices;
+    std::vector<ZovZPixel32> firstPalette;
+    for (bool progress : {false, true}) {
+        SCOPED_TRACE(progress);
+        ZovZDecolor d;
+        d.SetGamma(1.0, 1.0, 1.0, 256, 256, 256);
+        d.SetParam(0, 0, 0, 2);  // plain mapping, so that every pixel takes its nearest entry
+        g_image = &img;
+        d.SetFunc(TestRead, TestWrite, progress ? TestProgress : nullptr);
+        ASSERT_EQ(0, d.PreScan());
+        ASSERT_EQ(0, d.ScanHist(img.width, img.height));
+        ASSERT_EQ(0, d.Scan(img.width, img.height));
+        ASSERT_EQ(0, d.Decolor(img.width, img.height));
+        std::vector<ZovZPixel32> palette(256);
+        d.GetPalette(palette.data());
+        INT32S adaptive = 0;
+        for (const ZovZDecolorEntry& e : d.palette) adaptive += (e.status == ZOVZ_DECOLOR_ADAPTIVE);
+        EXPECT_GT(adaptive, 100);  // the cell really is crowded
+        for (size_t i = 0; i < img.pixels.size(); ++i) {
+            const TestPixel& p = img.pixels[i];
+            ASSERT_EQ(d.GetNearest(d.forwardRed[p.red], d.forwardGreen[p.green], d.forwardBlue[p.blue]),
+                      img.indices[i]) << "pixel " << i;
+        }
+        if (!progress) {
+            firstIndices = img.indices;
+            firstPalette = palette;
+            EXPECT_TRUE(g_progress.empty());
+        } else {
+            EXPECT_FALSE(g_progress.empty());
+            EXPECT_EQ(firstIndices, img.indices);
+            ASSERT_EQ(firstPalette.size(), palette.size());
+            EXPECT_EQ(0, memcmp(firstPalette.data(), palette.data(), palette.size() * sizeof(ZovZPixel32)));
         }
     }
 }
