@@ -250,6 +250,24 @@ void ZovZSemaphoreX::PutWaitObject(ZovZSemaphoreXWaitObject* w) {
     ZovZSemaphoreXSpin::ReleaseWord(&g_zovzWaitPoolSpin);
 }
 
+namespace {
+// Takes two different locks without ever waiting for one while holding the other: after a failed
+// attempt on the second lock, give up the first and wait for the one that was busy.
+template <class Take, class TryTake, class Give>
+void TakeBoth(ZovZSemaphoreX* a, ZovZSemaphoreX* b, Take take, TryTake tryTake, Give give) {
+    for (;;) {
+        take(a);
+        if (tryTake(b))
+            return;
+        give(a);
+        take(b);
+        if (tryTake(a))
+            return;
+        give(b);
+    }
+}
+}  // namespace
+
 ZovZSemaphoreXLock2::ZovZSemaphoreXLock2(ZovZSemaphoreX* a, ZovZSemaphoreX* b, INT32U line,
                                          const char* file)
     : first(a), second(nullptr) {
@@ -258,18 +276,9 @@ ZovZSemaphoreXLock2::ZovZSemaphoreXLock2(ZovZSemaphoreX* a, ZovZSemaphoreX* b, I
         return;
     }
     second = b;
-    // Never wait for one lock while holding the other: after a failed attempt on the second
-    // lock, give up the first and wait for the one that was busy.
-    for (;;) {
-        a->Acquire(line, file);
-        if (b->TryAcquire(line, file))
-            return;
-        a->Release();
-        b->Acquire(line, file);
-        if (a->TryAcquire(line, file))
-            return;
-        b->Release();
-    }
+    TakeBoth(
+        a, b, [&](ZovZSemaphoreX* l) { l->Acquire(line, file); },
+        [&](ZovZSemaphoreX* l) { return l->TryAcquire(line, file); }, [](ZovZSemaphoreX* l) { l->Release(); });
 }
 
 ZovZSemaphoreXLock2::~ZovZSemaphoreXLock2() {
@@ -289,16 +298,9 @@ ZovZSemaphoreXExLock2::ZovZSemaphoreXExLock2(ZovZSemaphoreX* a, ZovZSemaphoreX* 
         return;
     }
     second = b;
-    for (;;) {
-        a->ExLock(line, file);
-        if (b->TryExLock(line, file))
-            return;
-        a->ExUnlock();
-        b->ExLock(line, file);
-        if (a->TryExLock(line, file))
-            return;
-        b->ExUnlock();
-    }
+    TakeBoth(
+        a, b, [&](ZovZSemaphoreX* l) { l->ExLock(line, file); },
+        [&](ZovZSemaphoreX* l) { return l->TryExLock(line, file); }, [](ZovZSemaphoreX* l) { l->ExUnlock(); });
 }
 
 ZovZSemaphoreXExLock2::~ZovZSemaphoreXExLock2() {

@@ -157,35 +157,26 @@ ZovZString& ZovZString::operator+=(char c) {
     return *this;
 }
 
-ZovZString ZovZString::Mid(int first) const {
+// At most `count` bytes (negative: all) of the text, from `from` (clipped to the text) or, with
+// fromEnd, the last ones; the result carries this string's code page.
+ZovZString ZovZString::Sub(int from, int count, bool fromEnd) const {
     ZovZSemaphoreXLock guard(&lock, __LINE__, kFile);
     const size_t len = std::strlen(text);
-    const size_t from = first < 0 ? 0 : std::min(static_cast<size_t>(first), len);
+    size_t start = from < 0 ? 0 : std::min(static_cast<size_t>(from), len);
+    const size_t take = count < 0 ? len - start : std::min(static_cast<size_t>(count), len - start);
+    if (fromEnd)
+        start = len - take;
     ZovZString result(nullptr, 0, codePage);
     result.codePage = codePage;
-    result.AssignLocked(text + from, len - from);
+    result.AssignLocked(text + start, take);
     return result;
 }
 
-ZovZString ZovZString::Left(int n) const {
-    ZovZSemaphoreXLock guard(&lock, __LINE__, kFile);
-    const size_t len = std::strlen(text);
-    const size_t take = n < 0 ? 0 : std::min(static_cast<size_t>(n), len);
-    ZovZString result(nullptr, 0, codePage);
-    result.codePage = codePage;
-    result.AssignLocked(text, take);
-    return result;
-}
+ZovZString ZovZString::Mid(int first) const { return Sub(first, -1, false); }
 
-ZovZString ZovZString::Right(int n) const {
-    ZovZSemaphoreXLock guard(&lock, __LINE__, kFile);
-    const size_t len = std::strlen(text);
-    const size_t take = n < 0 ? 0 : std::min(static_cast<size_t>(n), len);
-    ZovZString result(nullptr, 0, codePage);
-    result.codePage = codePage;
-    result.AssignLocked(text + len - take, take);
-    return result;
-}
+ZovZString ZovZString::Left(int n) const { return Sub(0, n < 0 ? 0 : n, false); }
+
+ZovZString ZovZString::Right(int n) const { return Sub(0, n < 0 ? 0 : n, true); }
 
 void ZovZString::MakeLower() {
     ZovZSemaphoreXLock guard(&lock, __LINE__, kFile);

@@ -93,6 +93,8 @@ private:
     // With the lock held: the text becomes the n bytes at src, which may lie in this string's own
     // storage (they are copied before anything is retired).
     void AssignLocked(const char* src, size_t n);
+    // The substrings (Mid, Left, Right) in one place.
+    ZovZString Sub(int from, int count, bool fromEnd) const;
     // With the lock held: appends n bytes.
     void AppendLocked(const char* src, size_t n);
     // With the lock held: the new storage becomes the text; an old heap text becomes the spare.

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 #include "ZovZInterlockedCounter.h"
+#include "ThreadTestHelpers.h"
 #include "ZovZObjContainer.h"
 #include "ZovZStDeleter.h"
 
@@ -34,15 +35,6 @@ public:
 private:
     INT64S m_value, m_count;
 };
-
-// Runs f on another thread and waits for it.
-template <class F>
-auto OnOtherThread(F f) -> decltype(f()) {
-    decltype(f()) result{};
-    std::thread t([&] { result = f(); });
-    t.join();
-    return result;
-}
 
 bool FreeForOthers(ZovZSemaphoreX& lock) {
     return OnOtherThread([&] {

@@ -6,18 +6,9 @@
 #include <thread>
 #include <vector>
 #include "ZovZSemaphoreX.h"
-#include "WaitUntil.h"
+#include "ThreadTestHelpers.h"
 
 namespace {
-
-// Runs f on another thread and waits for it (the result of a call made by a non-holder).
-template <class F>
-auto OnOtherThread(F f) -> decltype(f()) {
-    decltype(f()) result{};
-    std::thread t([&] { result = f(); });
-    t.join();
-    return result;
-}
 
 const char kFirst[] = "first.cpp";
 const char kSecond[] = "second.cpp";

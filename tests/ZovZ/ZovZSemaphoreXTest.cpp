@@ -8,7 +8,7 @@
 #include "ZovZDebug.h"
 #include "ZovZSemaphoreX.h"
 #include "ZovZSemaphoreXWaitObject.h"
-#include "WaitUntil.h"
+#include "ThreadTestHelpers.h"
 
 namespace {
 

@@ -1,0 +1,24 @@
+// Tests that involve other threads: waiting for a state, and running a call elsewhere.
+#pragma once
+#include <windows.h>
+#include <thread>
+
+// Polls a condition for up to 10 s; true as soon as it holds.
+template <class F>
+bool WaitUntil(F condition) {
+    for (int i = 0; i < 10000; ++i) {
+        if (condition())
+            return true;
+        ::Sleep(1);
+    }
+    return condition();
+}
+
+// Runs f on another thread and waits for it (the result of a call made by a non-holder).
+template <class F>
+auto OnOtherThread(F f) -> decltype(f()) {
+    decltype(f()) result{};
+    std::thread t([&] { result = f(); });
+    t.join();
+    return result;
+}
