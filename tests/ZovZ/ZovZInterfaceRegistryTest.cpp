@@ -90,9 +90,14 @@ TEST_F(ZovZInterfaceRegistryTest, GrowsByTenAndKeepsTheOrder) {
 
 TEST_F(ZovZInterfaceRegistryTest, InitAndTermFillAndEmptyTheTable) {
     ZovZInterfaceRegistry::Init();
-    ZovZInterfaceRegistry::Init();  // does nothing the second time
     EXPECT_TRUE(ZovZInterfaceRegistry::initialised);
     const INT32S afterInit = ZovZInterfaceRegistry::count;
+    const INT32S capacityAfterInit = ZovZInterfaceRegistry::capacity;
+    const ZovZInterfaceRegistryEntry* const recordsAfterInit = ZovZInterfaceRegistry::records;
+    ZovZInterfaceRegistry::Init();  // does nothing the second time
+    EXPECT_EQ(afterInit, ZovZInterfaceRegistry::count);
+    EXPECT_EQ(capacityAfterInit, ZovZInterfaceRegistry::capacity);
+    EXPECT_EQ(recordsAfterInit, ZovZInterfaceRegistry::records);
     const IID a = MakeIid(9, 9);
     ZovZInterfaceRegistry::Register(ZovZInterfaceRegistryEntry(&a, &FactoryA));
     EXPECT_EQ(afterInit + 1, ZovZInterfaceRegistry::count);
