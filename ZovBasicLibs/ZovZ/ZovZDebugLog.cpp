@@ -10,7 +10,15 @@
 namespace {
 const char kFile[] = "ZovZDebug";
 
-INT64S SystemClock() { return static_cast<INT64S>(std::time(nullptr)); }
+// The seconds that `time` gives, read from the system clock directly: the run-time's `time` asks
+// for the time-zone settings on every call, which costs more than the write it stamps.
+INT64S SystemClock() {
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    const INT64U ticks = (static_cast<INT64U>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const INT64U unixEpochTicks = 116444736000000000ull;  // 1970-01-01 in 100-ns units since 1601
+    return static_cast<INT64S>((ticks - unixEpochTicks) / 10000000ull);
+}
 
 // The stored UTF-8 path as UTF-16: the path goes to the file system wide, never through the
 // ANSI code page, which cannot name every folder.
@@ -29,8 +37,11 @@ void WriteStampLine(FILE* f, const char* what, INT64S seconds) {
     const struct tm* local = std::localtime(&t);
     if (local == nullptr)
         return;
-    std::fprintf(f, "--- %s Debug File %04d/%02d/%02d %02d:%02d:%02d ---\n", what, local->tm_year + 1900,
-                 local->tm_mon + 1, local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec);
+    char line[80];
+    std::snprintf(line, sizeof(line), "--- %s Debug File %04d/%02d/%02d %02d:%02d:%02d ---\n", what,
+                  local->tm_year + 1900, local->tm_mon + 1, local->tm_mday, local->tm_hour, local->tm_min,
+                  local->tm_sec);
+    std::fputs(line, f);
 }
 }  // namespace
 
@@ -108,7 +119,11 @@ void ZovZDebug::WriteLog(const char* text) {
                 ++s.repeatCount;
             } else {
                 if (s.repeatCount > 0) {
-                    std::fprintf(s.file, "(x%d)\n", s.repeatCount + 1);
+                    // Formatted apart and written whole: the run-time's fprintf hands its output
+                    // to the stream piece by piece, several times slower than one fputs.
+                    char repeatLine[24];
+                    std::snprintf(repeatLine, sizeof(repeatLine), "(x%d)\n", s.repeatCount + 1);
+                    std::fputs(repeatLine, s.file);
                     s.repeatCount = 0;
                 }
                 std::fputs(text, s.file);

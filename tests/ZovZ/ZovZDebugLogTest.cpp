@@ -207,3 +207,12 @@ TEST_F(DebugLogTest, APathTooLongForTheFieldGivesNoLog) {
     EXPECT_EQ(Stamp("Open", g_now) + "found\r\n" + Stamp("Close", g_now),
               ZovZDebugTestFolder::Read(shallow + L"\\ZovZDebugLog.txt"));
 }
+
+// The log's own clock gives the seconds of the run-time's `time`.
+TEST(ZovZDebugLogClock, CountsTheSecondsThatTimeGives) {
+    const INT64S before = static_cast<INT64S>(std::time(nullptr));
+    const INT64S clock = g_zovzDebugClock();
+    const INT64S after = static_cast<INT64S>(std::time(nullptr));
+    EXPECT_LE(before, clock);
+    EXPECT_GE(after, clock);
+}
