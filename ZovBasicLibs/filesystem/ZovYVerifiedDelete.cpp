@@ -235,6 +235,21 @@ ZovYVerifyResult ZovYDeleteEntry(const CStringW& folderFinalPath, const wchar_t*
     return ZovYVerifyResult::Ok;  // gone when the handle closes
 }
 
+ZovYVerifyResult ZovYDeleteVerifiedFolder(const CStringW& folderFinalPath) {
+    int cut = folderFinalPath.GetLength() - 1;
+    while (cut >= 0 && !IsSeparator(folderFinalPath.GetAt(cut)))
+        --cut;
+    if (cut < 0 || cut == folderFinalPath.GetLength() - 1)
+        return ZovYVerifyResult::BadName;  // a root ("\\?\C:\") or no path at all
+    const CStringW leaf = folderFinalPath.Mid(cut + 1);
+    const CStringW parent = folderFinalPath.Left(cut);
+    // "\\?\C:" (the drive itself) and "\\?\UNC\server\share" (a share) are roots, not entries.
+    const bool shareRoot = parent.Left(8).CompareNoCase(L"\\\\?\\UNC\\") == 0 && parent.Find(L'\\', 8) < 0;
+    if (!ZovYIsPlainEntryName(leaf) || parent.GetLength() <= 4 || shareRoot)
+        return ZovYVerifyResult::BadName;
+    return ZovYDeleteEntry(parent, leaf, ZovYEntryKind::Folder);
+}
+
 ZovYVerifyResult ZovYDeletePath(const wchar_t* path, ZovYEntryKind kind) {
     CStringW full, parent, leaf;
     if (path == nullptr || path[0] == L'\0' || !FullPath(path, full) || !SplitLast(full, parent, leaf))

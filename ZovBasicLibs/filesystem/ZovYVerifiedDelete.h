@@ -60,6 +60,11 @@ ZovYVerifyResult ZovYVerifySubFolder(const CStringW& folderFinalPath, const wcha
 // (NotEmpty otherwise). Nothing is deleted unless the result is Ok.
 ZovYVerifyResult ZovYDeleteEntry(const CStringW& folderFinalPath, const wchar_t* name, ZovYEntryKind kind);
 
+// Deletes the empty folder whose final path was taken earlier (ZovYGetFolderFinalPath,
+// ZovYVerifySubFolder), as the entry of its parent: only when that entry's own final path is still
+// exactly `folderFinalPath`. BadName for a root.
+ZovYVerifyResult ZovYDeleteVerifiedFolder(const CStringW& folderFinalPath);
+
 // Deletes the file or empty folder at `path`: the final path of its parent folder is taken here
 // (links on the way to the parent followed), then the entry is deleted as ZovYDeleteEntry does.
 // A root, or a path whose last component is not a plain name, gives BadName.

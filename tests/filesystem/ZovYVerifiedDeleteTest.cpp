@@ -202,6 +202,21 @@ TEST_F(VerifiedDeleteTest, DeletePathTakesTheParentItself) {
     EXPECT_TRUE(Exists(L"C:\\windows"));
 }
 
+TEST_F(VerifiedDeleteTest, FolderDeletedByItsFinalPath) {
+    ASSERT_TRUE(::CreateDirectoryW((folder + L"\\sub").c_str(), nullptr));
+    WriteBytes(folder + L"\\sub\\a", "a");
+    CStringW subFinal;
+    ASSERT_EQ(ZovYVerifySubFolder(folderFinal, L"sub", subFinal), ZovYVerifyResult::Ok);
+    EXPECT_RESULT(ZovYVerifyResult::NotEmpty, ZovYDeleteVerifiedFolder(subFinal));
+    ASSERT_EQ(ZovYDeleteEntry(subFinal, L"a", ZovYEntryKind::File), ZovYVerifyResult::Ok);
+    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeleteVerifiedFolder(subFinal));
+    EXPECT_FALSE(Exists(folder + L"\\sub"));
+    EXPECT_RESULT(ZovYVerifyResult::Missing, ZovYDeleteVerifiedFolder(subFinal));
+    const wchar_t* const roots[] = {L"", L"\\\\?\\C:\\", L"\\\\?\\C:", L"\\\\?\\UNC\\srv\\share", L"\\\\?\\UNC\\srv\\share\\"};
+    for (const wchar_t* r : roots)
+        EXPECT_RESULT(ZovYVerifyResult::BadName, ZovYDeleteVerifiedFolder(r)) << Narrow(r);
+}
+
 // A file whose Unix name climbs out of the folder: the name is refused, and what it would lead to stays.
 TEST_F(VerifiedDeleteTest, UnixNameWithBackslashesIsRefused) {
     if (!UnixSideReachable())
