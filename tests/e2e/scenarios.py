@@ -14,7 +14,8 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from purvane_e2e import (  # noqa: E402
     INSTALLER_PRODUCTS, MAKER_KEY, NOT_IN_TABLES, PRODUCT_KEY, SUB_FOLDER_FILES, TABLE_A, TABLE_B, TABLE_FILES,
-    UNINSTALL32, UNINSTALL64, Edition, Prefix, RegFile, c_to_rel, compare, packed_guid, table_files)
+    UNINSTALL32, UNINSTALL64, Edition, Prefix, RegFile, SwapOnFirstDeletion, c_to_rel, compare, packed_guid,
+    table_files, under)
 
 
 class Scenario:
@@ -30,11 +31,14 @@ class Scenario:
     runs: [(DIRECTORY value, working folder on C:)] for scenarios that run Purvane several times,
     each run expected to change nothing at all.
     unix_names: [(folder on C:, file name, bytes)]: files whose names Windows cannot hold (written
-    on the Unix side as they are, a backslash included)."""
+    on the Unix side as they are, a backslash included).
+    swap: (folder, link target, moved to) on C:: the folder is swapped for a link to the target at
+    the first deletion in it while Purvane runs (SwapOnFirstDeletion); what the run leaves in the
+    folder and where it was moved to may then be anything, and is not compared."""
 
     def __init__(self, name, editions=(), maker=None, directory=None, folders=None, registrations=(),
                  gone_keys=(), gone_files=(), uninstalled=(), listed=(), unlisted=(), read_only=(),
-                 links=(), runs=None, probe_remove=None, unix_names=(), describe=""):
+                 links=(), runs=None, probe_remove=None, unix_names=(), swap=None, describe=""):
         self.name = name
         self.editions = list(editions)
         self.maker = maker
@@ -51,6 +55,7 @@ class Scenario:
         self.runs = runs
         self.probe_remove = probe_remove  # a code removed through the probe instead of Purvane.exe
         self.unix_names = list(unix_names)
+        self.swap = swap
         self.describe = describe
 
 
@@ -187,6 +192,28 @@ def leftover_hostile_entries():
         [folder + "\\" + s for s in ("colormodedata", "defaultdeveloppresets", "defaultprintpresets", "manual")])
 
 
+def leftover_swapped_sub_folder():
+    """A table sub-folder swapped for a link to another folder while the step deletes in it."""
+    b7 = Edition(TABLE_B[6], msi=False)
+    folder = "C:\\Program Files\\ZOV\\Korvessa Pro 5 Beta"
+    victims = "C:\\Users\\Public\\Documents\\Korvessa bitmaps"
+    # Enough files that the step is still deleting them when the swap lands.
+    names = ["frame%04d.bmp" % i for i in range(1000)]
+    files = table_files({"res/" + n: b"bitmap in res\n" for n in names})
+    return Scenario(
+        "leftover_swapped_sub_folder",
+        describe="res swapped for a link to another folder while its files are deleted: nothing of that folder "
+                 "is deleted",
+        editions=[b7], maker=None, directory=folder,
+        folders={folder: files, victims: dict({n: ("%s outside\n" % n).encode() for n in names},
+                                              **{"notes.txt": b"outside\n", "logo.zlf": b"outside\n"})},
+        swap=(folder + "\\res", victims, folder + "\\res.moved"),
+        gone_keys=uninstall_keys(b7),
+        gone_files=[folder + "\\" + n for n in TABLE_FILES] +
+        [folder + "\\" + s for s in ("colormodedata", "defaultdeveloppresets", "defaultpresets",
+                                     "defaultprintpresets", "iccprofiles", "manual")])
+
+
 def directory_missing():
     b8 = Edition(TABLE_B[7], arch="x64", folder="Korvessa Pro 5")
     sibling = "C:\\Program Files\\ZOV\\Korvessa Pro 5"
@@ -223,7 +250,7 @@ def installer_ui_level():
 
 SCENARIOS = {f().name: f for f in (installer_ui_level, decision_no_maker_key, decision_maker_key_without_subkey,
                                    decision_maker_key_with_subkey, leftover_edge_cases, leftover_hostile_entries,
-                                   directory_missing,
+                                   leftover_swapped_sub_folder, directory_missing,
                                    directory_refused)}
 
 
@@ -314,9 +341,22 @@ def run_scenario(sc, purvane, probe, work, keep):
         # What must go must have been there: a set-up that failed to write it proves nothing.
         problems += ["set-up: key missing: HKLM\\" + k for k in sc.gone_keys if k.lower() not in before.machine]
         problems += ["set-up: missing: " + f for f in sc.gone_files if c_to_rel(f) not in before.files]
-        run_purvane(pfx, purvane)
+        swapper = SwapOnFirstDeletion(*(pfx.unix(p) for p in sc.swap)) if sc.swap else None
+        try:
+            run_purvane(pfx, purvane)
+        finally:
+            if swapper:
+                swapper.stop()
+        if swapper and not swapper.left:
+            problems.append("set-up: the swap came %s" % ("never" if swapper.left is None else "too late"))
+        elif swapper:
+            print("    the swap landed with %d files left in the folder" % swapper.left)
         after = pfx.snapshot()
-        allow_key, allow_file = installer_records(pfx, before, sc.uninstalled)
+        allow_key, installer_file = installer_records(pfx, before, sc.uninstalled)
+        swapped = [c_to_rel(sc.swap[0]), c_to_rel(sc.swap[2])] if sc.swap else []
+
+        def allow_file(rel):
+            return installer_file(rel) or under(rel, swapped)
         problems += compare(before, after, gone_keys=sc.gone_keys,
                             gone_files=[c_to_rel(f) for f in sc.gone_files],
                             allow_key=allow_key, allow_file=allow_file)
