@@ -154,6 +154,20 @@ TEST(DeleteKeyTree, DeletesThreeLevelsLeavesFirstAndNothingBeside) {
     EXPECT_TRUE(KeyExists(kTestRoot));
 }
 
+// A path with an empty component names no key of its own: nothing is deleted, in particular not
+// the key that the path would reach with that component dropped.
+TEST(DeleteKeyTree, APathWithAnEmptyComponentDeletesNothing) {
+    RegistryCleanup cleanup;
+    cleanup.Add(kTestRoot);
+    const std::wstring tree = std::wstring(kTestRoot) + L"\\Tree";
+    MakeKey(tree + L"\\Child", L"v", L"x");
+    for (const std::wstring& path : {tree + L"\\", std::wstring(kTestRoot) + L"\\\\Tree", L"\\" + tree,
+                                     std::wstring()}) {
+        CRegistInfoList::DeleteKeyTree(path.c_str());
+        EXPECT_TRUE(KeyExists(tree + L"\\Child")) << path;
+    }
+}
+
 // A hostile tree: links that lead out of it, a named key that is itself a link, a link on the way
 // to the named key, and a link to its own parent. Nothing outside the tree is touched and the walk
 // ends.
