@@ -254,6 +254,67 @@ SCENARIOS = {f().name: f for f in (installer_ui_level, decision_no_maker_key, de
                                    directory_refused)}
 
 
+class LinkedRegistryScenario(Scenario):
+    """A scenario whose registry also holds keys of no edition and registry links.
+
+    outside: [(key below HKLM, [(value name, kind, data)])], keys that must stay as they are.
+    registry_links: [(link key, target key)] below HKLM, made by the probe after the rest of the
+    set-up (regedit cannot write links)."""
+
+    def __init__(self, name, outside=(), registry_links=(), **kwargs):
+        super().__init__(name, **kwargs)
+        self.outside = list(outside)
+        self.registry_links = list(registry_links)
+
+
+def set_up_registry_links(pfx, probe, sc):
+    if not isinstance(sc, LinkedRegistryScenario):
+        return
+    reg = RegFile()
+    for key, values in sc.outside:
+        reg.key(key, values)
+    pfx.import_reg(reg)
+    for link, target in sc.registry_links:
+        pfx.wine(probe, "reglink", link, target)
+
+
+VICTIM_KEYS = [("Software\\Victim", [("Owner", "sz", "someone else"), ("Count", "dword", 7)]),
+               ("Software\\Victim\\Inner", [("Data", "sz", "inner data")]),
+               ("Software\\VictimLeaf", [("Data", "sz", "a key without subkeys")])]
+
+
+def registry_links_lead_nowhere():
+    # A link inside an edition's uninstall tree, and uninstall keys that are links themselves.
+    b1 = Edition(TABLE_B[0], msi=False, tree_depth=2)
+    b2 = Edition(TABLE_B[1], msi=False, entry_view=32)
+    inside = b1.view() + "\\InstallShield Uninstall Information\\" + b1.code + "\\Level1\\ToVictim"
+    own = UNINSTALL64 + "\\" + b2.code
+    information = UNINSTALL32 + "\\InstallShield Uninstall Information\\" + b2.code
+    return LinkedRegistryScenario(
+        "registry_links_lead_nowhere",
+        describe="registry links in and as uninstall keys are deleted themselves; the keys they lead to stay",
+        editions=[b1, b2], outside=VICTIM_KEYS,
+        registry_links=[(inside, "Software\\Victim"), (own, "Software\\VictimLeaf"),
+                        (information, "Software\\Victim")],
+        gone_keys=uninstall_keys(b1) + uninstall_keys(b2) + [own, information])
+
+
+def registry_link_loop():
+    # A link to its own parent in an edition's uninstall tree; the leftover step comes after it.
+    b3 = Edition(TABLE_B[2], msi=False, tree_depth=1)
+    tree = b3.view() + "\\InstallShield Uninstall Information\\" + b3.code
+    folder = "C:\\Program Files\\ZOV\\Korvessa Pro 5 Beta"
+    return LinkedRegistryScenario(
+        "registry_link_loop",
+        describe="a registry link to its own parent ends the key walk; the run ends normally and removes the leftovers",
+        editions=[b3], maker=None, directory=folder, folders={folder: table_files()},
+        registry_links=[(tree + "\\Level1\\Loop", tree + "\\Level1"), (tree + "\\Up", tree)],
+        gone_keys=uninstall_keys(b3), gone_files=[folder])
+
+
+SCENARIOS.update({f().name: f for f in (registry_links_lead_nowhere, registry_link_loop)})
+
+
 # --- running them ------------------------------------------------------------------------------
 
 def set_up(pfx, sc, workdir):
@@ -302,8 +363,9 @@ def installer_records(pfx, snapshot, editions):
 
 
 def run_purvane(pfx, purvane, cwd="C:\\"):
-    pfx.wine(purvane, cwd=pfx.unix(cwd) if cwd != "C:\\" else pfx.drive_c, check=False)
+    r = pfx.wine(purvane, cwd=pfx.unix(cwd) if cwd != "C:\\" else pfx.drive_c, check=False)
     pfx.wait()
+    return r.returncode
 
 
 def run_scenario(sc, purvane, probe, work, keep):
@@ -315,6 +377,7 @@ def run_scenario(sc, purvane, probe, work, keep):
     try:
         pfx.create()
         set_up(pfx, sc, base)
+        set_up_registry_links(pfx, probe, sc)
         if sc.probe_remove:
             out = pfx.wine(probe, "remove", sc.probe_remove).stdout.decode(errors="replace")
             found = dict(line.split("\t", 1) for line in out.splitlines() if "\t" in line)
@@ -343,10 +406,12 @@ def run_scenario(sc, purvane, probe, work, keep):
         problems += ["set-up: missing: " + f for f in sc.gone_files if c_to_rel(f) not in before.files]
         swapper = SwapOnFirstDeletion(*(pfx.unix(p) for p in sc.swap)) if sc.swap else None
         try:
-            run_purvane(pfx, purvane)
+            exit_code = run_purvane(pfx, purvane)
         finally:
             if swapper:
                 swapper.stop()
+        if exit_code != 0:
+            problems.append("Purvane.exe ended with exit code %d" % exit_code)
         if swapper and not swapper.left:
             problems.append("set-up: the swap came %s" % ("never" if swapper.left is None else "too late"))
         elif swapper:
