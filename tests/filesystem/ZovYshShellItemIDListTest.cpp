@@ -366,3 +366,24 @@ TEST_F(ZovYshShellItemIDListTest, AVirtualItemHasNoPathWithoutThePlugIn) {
     EXPECT_EQ(name.str(), computer->GetPathW(out, true).str());  // no path: the display name
     delete computer;
 }
+
+// Wine's printers folder implements no comparison (E_NOTIMPL), and the desktop hands the
+// comparison of items below it on to that folder: two different items there must not come out
+// equal because the shell could not compare them.
+TEST_F(ZovYshShellItemIDListTest, AFailedComparisonIsNotEqual) {
+    ZovYshShellItemIDList* printers = ZovYshGetSpecialFolderIDList(CSIDL_PRINTERS, nullptr);
+    ASSERT_NE(nullptr, printers);
+    ZovYshShellItemIDList a(*printers), b(*printers);
+    a.Append(ZovYshShellItemIDList("0400EEEE0000"));
+    b.Append(ZovYshShellItemIDList("0400DDDD0000"));
+    EXPECT_FALSE(a.IsEqualIDList(b));
+
+    ZovYshShellFolder* folder = printers->BindToShellFolder();
+    ASSERT_NE(nullptr, folder);
+    const ZovYshShellItemIDList child("0400EEEE0000");
+    bool compared = true;
+    EXPECT_EQ(0, folder->CompareIDs(child, child, &compared));
+    EXPECT_FALSE(compared);
+    delete folder;
+    delete printers;
+}
