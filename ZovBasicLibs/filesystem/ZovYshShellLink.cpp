@@ -81,7 +81,8 @@ bool ZovYshShellLink::GetPath(wchar_t* buffer, INT32U capacity) {
     if (link.Get() == nullptr)
         return false;
     WIN32_FIND_DATAW found = {};
-    if (link.Get()->GetPath(buffer, static_cast<int>(capacity), &found, kGetPathFlags) != S_OK) {
+    const int room = capacity > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(capacity);
+    if (link.Get()->GetPath(buffer, room, &found, kGetPathFlags) != S_OK) {
         buffer[0] = 0;
         return false;
     }

@@ -300,8 +300,23 @@ TEST_F(ZovYshShellItemIDListTest, PathsOfFilesInEveryForm) {
     ZovYshShellFolder* parentFolder = list->GetParentFolder();
     EXPECT_NE(nullptr, parentFolder);
     delete parentFolder;
-    CStringW display;
+    CStringW display, type, checked;
     EXPECT_FALSE(list->GetDisplayName(display).IsEmpty());
+    EXPECT_FALSE(list->GetTypeName(type).IsEmpty());
+    // A named item on a drive keeps its path when its display name is its file name (the shell
+    // shows the extension or not); otherwise the display name stands in for it.
+    list->GetPathW(checked, true);
+    EXPECT_TRUE(checked.str() == file || checked.str() == display.str()) << checked.str();
+    ZovYshShellItemIDList* folder = ZovYshShellItemIDList::ParseDisplayName(folderPath.c_str(), nullptr);
+    ASSERT_NE(nullptr, folder);
+    EXPECT_EQ(folderPath, folder->GetPathW(checked, true).str());
+    INT32U asked = SFGAO_FOLDER;
+    EXPECT_TRUE(folder->GetAttributesOf(&asked));
+    EXPECT_EQ(static_cast<INT32U>(SFGAO_FOLDER), asked & SFGAO_FOLDER);
+    EXPECT_TRUE(folder->IsFileSystemFolder());
+    ZovYshShellItemIDList none(static_cast<const ITEMIDLIST*>(nullptr));
+    EXPECT_FALSE(none.GetAttributesOf(&asked));
+    delete folder;
     delete list;
     EXPECT_EQ(nullptr, ZovYshShellItemIDList::ParentOfPath((scratch / L"missing\\x.txt").c_str()));
 }
