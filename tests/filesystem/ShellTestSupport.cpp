@@ -113,7 +113,7 @@ std::wstring SpecialFolderPath(int csidl) {
     return path;
 }
 
-std::string Utf8(const std::wstring& text) {
+std::string Utf8Of(const std::wstring& text) {
     const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(n > 0 ? n : 1), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);

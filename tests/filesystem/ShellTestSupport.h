@@ -34,4 +34,4 @@ std::wstring TestProgramFolder();
 // The path of a special folder (SHGetFolderPathW), empty when unknown.
 std::wstring SpecialFolderPath(int csidl);
 // Text as UTF-8 bytes.
-std::string Utf8(const std::wstring& text);
+std::string Utf8Of(const std::wstring& text);

@@ -149,6 +149,6 @@ TEST_F(ZovYSDKLoaderTest, APlugInThatProducesAnItemGivesItsParsingName) {
     EXPECT_EQ(0, small[0]);
     EXPECT_TRUE(computer->GetPathBuffer(buffer, static_cast<INT32U>(name.size() + 1)));
     ZovZString text;
-    EXPECT_EQ(Utf8(name), computer->GetPath(text, kZovZCodePageUtf8, false).GetString());
+    EXPECT_EQ(Utf8Of(name), computer->GetPath(text, kZovZCodePageUtf8, false).GetString());
     delete computer;
 }

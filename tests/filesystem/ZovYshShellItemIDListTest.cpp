@@ -190,7 +190,7 @@ TEST_F(ZovYshShellItemIDListTest, SpecialFoldersResolveToTheirPaths) {
         EXPECT_EQ(f.tail, path.substr(path.size() - wcslen(f.tail))) << f.csidl;
         EXPECT_TRUE(list->IsFileSystemFolder()) << f.csidl;
         ZovZString utf8;
-        EXPECT_EQ(Utf8(path), list->GetPath(utf8, kZovZCodePageUtf8, false).GetString());
+        EXPECT_EQ(Utf8Of(path), list->GetPath(utf8, kZovZCodePageUtf8, false).GetString());
         wchar_t buffer[MAX_PATH];
         EXPECT_TRUE(list->GetPathBuffer(buffer, MAX_PATH));
         EXPECT_EQ(path, buffer);
@@ -273,7 +273,7 @@ TEST_F(ZovYshShellItemIDListTest, PathsOfFilesInEveryForm) {
     EXPECT_EQ(file, PathOf(*list));
 
     ZovZString text;
-    EXPECT_EQ(Utf8(file), list->GetPath(text, kZovZCodePageUtf8, true).GetString());
+    EXPECT_EQ(Utf8Of(file), list->GetPath(text, kZovZCodePageUtf8, true).GetString());
     EXPECT_EQ(kZovZCodePageUtf8, text.codePage);
     EXPECT_TRUE(list->GetPath(text, 1252, false).IsEmpty());  // Japanese has no form in 1252
     EXPECT_EQ(1252u, text.codePage);
@@ -331,9 +331,9 @@ TEST_F(ZovYshShellItemIDListTest, ShortcutItemsLeadToTheirTargets) {
     ASSERT_NE(nullptr, item);
     EXPECT_TRUE(item->IsLink());
     ZovZString text;
-    EXPECT_EQ(Utf8(target), item->GetLinkTarget(text, kZovZCodePageUtf8, false).GetString());
-    EXPECT_EQ(Utf8(target), item->GetPath(text, kZovZCodePageUtf8, true).GetString());
-    EXPECT_EQ(Utf8(lnk), item->GetPath(text, kZovZCodePageUtf8, false).GetString());
+    EXPECT_EQ(Utf8Of(target), item->GetLinkTarget(text, kZovZCodePageUtf8, false).GetString());
+    EXPECT_EQ(Utf8Of(target), item->GetPath(text, kZovZCodePageUtf8, true).GetString());
+    EXPECT_EQ(Utf8Of(lnk), item->GetPath(text, kZovZCodePageUtf8, false).GetString());
     ZovYshShellItemIDList* resolved = item->ResolveLink();
     ASSERT_NE(nullptr, resolved);
     EXPECT_EQ(target, PathOf(*resolved));
