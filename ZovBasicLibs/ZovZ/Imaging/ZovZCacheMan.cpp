@@ -19,6 +19,19 @@ ZovZCacheManElementBase::~ZovZCacheManElementBase() {
     object.SetContents(nullptr, 0);
 }
 
+namespace {
+// Lets out share the entry's object when nobody else holds the entry's container or object: the
+// locks are only tried, so a thread holding the cache lock never waits for an object's user (who
+// may be waiting for the cache lock). False when the entry is in use.
+bool ShareIfFree(ZovZCacheManElementBase* e, ZovZObjContainer* out) {
+    ZovZObjContainerLocker probe(&e->object, true);
+    if (probe.container == nullptr)
+        return false;
+    out->Assign(e->object);
+    return true;
+}
+}  // namespace
+
 ZovZCacheManBase::ZovZCacheManBase() : maxCount(0x7FFFFFFF) {}
 
 ZovZCacheManBase::~ZovZCacheManBase() {
@@ -79,17 +92,25 @@ ZovZCacheManElementBase* ZovZCacheManBase::SearchLocked(const ZovZCacheManKey* k
 
 INT16S ZovZCacheManBase::FindByKey(const ZovZCacheManKey& key, ZovZObjContainer* out, bool touch, INT32S* outIndex) {
     INT16S status = -1;
-    {
-        ZovZSemaphoreXExLock guard(&cacheLock, __LINE__, kFile);
-        INT32S index = -1;
-        Element* e = SearchLocked(&key, nullptr, touch, &index);
-        if (e != nullptr) {
-            if (out != nullptr)
-                out->Assign(e->object);
-            if (outIndex != nullptr)
-                *outIndex = index;
-            status = 0;
+    for (;;) {
+        bool busy = false;
+        {
+            ZovZSemaphoreXExLock guard(&cacheLock, __LINE__, kFile);
+            INT32S index = -1;
+            Element* e = SearchLocked(&key, nullptr, touch, &index);
+            if (e != nullptr) {
+                if (out != nullptr && !ShareIfFree(e, out)) {
+                    busy = true;
+                } else {
+                    if (outIndex != nullptr)
+                        *outIndex = index;
+                    status = 0;
+                }
+            }
         }
+        if (!busy)
+            break;
+        ::Sleep(0);  // the object's user holds it: wait outside the cache lock
     }
     Trim();
     return status;
@@ -117,21 +138,26 @@ INT16S ZovZCacheManBase::FindByObject(const ZovZObjContainerLocker& held, INT32S
 }
 
 INT16S ZovZCacheManBase::GetAt(ZovZObjContainer* out, INT32S index, ZovZCacheManKey* outKey, INT64U* outTimeStamp) {
-    ZovZSemaphoreXExLock guard(&cacheLock, __LINE__, kFile);
-    if (index < 0 || index >= entries.count)
-        return -1;
-    Element* e = static_cast<Element*>(entries.GetAt(index));
-    if (e == nullptr)
-        return -1;
-    if (out != nullptr)
-        out->Assign(e->object);
-    if (outKey != nullptr) {
-        outKey->keyLow = e->key.keyLow;
-        outKey->keyHigh = e->key.keyHigh;
+    for (;;) {
+        {
+            ZovZSemaphoreXExLock guard(&cacheLock, __LINE__, kFile);
+            if (index < 0 || index >= entries.count)
+                return -1;
+            Element* e = static_cast<Element*>(entries.GetAt(index));
+            if (e == nullptr)
+                return -1;
+            if (out == nullptr || ShareIfFree(e, out)) {
+                if (outKey != nullptr) {
+                    outKey->keyLow = e->key.keyLow;
+                    outKey->keyHigh = e->key.keyHigh;
+                }
+                if (outTimeStamp != nullptr)
+                    *outTimeStamp = e->timeStamp;
+                return 0;
+            }
+        }
+        ::Sleep(0);
     }
-    if (outTimeStamp != nullptr)
-        *outTimeStamp = e->timeStamp;
-    return 0;
 }
 
 INT16S ZovZCacheManBase::TryLockImpl(const ZovZCacheManKey& key, ZovZObjContainer* out,
@@ -144,13 +170,7 @@ INT16S ZovZCacheManBase::TryLockImpl(const ZovZCacheManKey& key, ZovZObjContaine
         Element* e = SearchLocked(&key, nullptr, touch, &index);
         if (e != nullptr) {
             if (out != nullptr) {
-                bool isFree;
-                {
-                    ZovZObjContainerLocker probe(&e->object, true);
-                    isFree = probe.container != nullptr;
-                }
-                if (isFree) {
-                    out->Assign(e->object);
+                if (ShareIfFree(e, out)) {
                     if (outLock != nullptr) {
                         outLock->Release();
                         outLock->Set(out, true);

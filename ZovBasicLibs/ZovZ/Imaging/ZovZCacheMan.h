@@ -45,6 +45,7 @@ public:
                              bool noWait, bool touch, INT32U* outIndex);
     virtual INT16S FindByObject(const ZovZObjContainerLocker& held, INT32S* outIndex, ZovZCacheManKey* outKey,
                                 bool touch);
+    // With out given, FindByKey and GetAt wait (outside the cache lock) while the object is in use.
     virtual INT16S GetAt(ZovZObjContainer* out, INT32S index, ZovZCacheManKey* outKey, INT64U* outTimeStamp);
     virtual INT16S FindByKey(const ZovZCacheManKey& key, ZovZObjContainer* out, bool touch, INT32S* outIndex);
     // Replaces the key's entry (waiting while its object is in use). -1 when no entry could be
