@@ -68,14 +68,17 @@ void ZovZCacheManBase::LinkHeadLocked(Element* e) {
 
 ZovZCacheManElementBase* ZovZCacheManBase::SearchLocked(const ZovZCacheManKey* key, const ZovZObjContents* object,
                                                         bool touch, INT32S* index) {
+    // The cache lock guards the links, so the walk follows them directly (the list's indexed
+    // lookup would take the list's own lock at every step); the cursor is left on the entry found.
     const INT32S n = entries.count;
-    for (INT32S i = 0; i < n; ++i) {
-        Element* e = static_cast<Element*>(entries.GetAt(i));
-        if (e == nullptr)
-            break;
+    ZovZListElement* link = entries.sentinel.next;
+    for (INT32S i = 0; i < n && link != &entries.sentinel; ++i, link = link->next) {
+        Element* e = static_cast<Element*>(link);
         const bool match = key != nullptr ? e->key == *key : e->object.contents == object;
         if (!match)
             continue;
+        entries.cursorIndex = i;
+        entries.cursorElem = e;
         if (touch) {
             e->timeStamp = ZovZGetTickCount64();
             if (i > 0) {
@@ -92,6 +95,7 @@ ZovZCacheManElementBase* ZovZCacheManBase::SearchLocked(const ZovZCacheManKey* k
 
 INT16S ZovZCacheManBase::FindByKey(const ZovZCacheManKey& key, ZovZObjContainer* out, bool touch, INT32S* outIndex) {
     INT16S status = -1;
+    bool over = false;
     for (;;) {
         bool busy = false;
         {
@@ -107,12 +111,14 @@ INT16S ZovZCacheManBase::FindByKey(const ZovZCacheManKey& key, ZovZObjContainer*
                     status = 0;
                 }
             }
+            over = entries.count > maxCount;
         }
         if (!busy)
             break;
         ::Sleep(0);  // the object's user holds it: wait outside the cache lock
     }
-    Trim();
+    if (over)
+        Trim();
     return status;
 }
 
@@ -164,6 +170,7 @@ INT16S ZovZCacheManBase::TryLockImpl(const ZovZCacheManKey& key, ZovZObjContaine
                                      ZovZObjContainerLocker* outLock, bool touch, INT32U* outIndex, bool* delivered) {
     *delivered = false;
     INT16S status = -1;
+    bool over;
     {
         ZovZSemaphoreXExLock guard(&cacheLock, __LINE__, kFile);
         INT32S index = -1;
@@ -192,8 +199,10 @@ INT16S ZovZCacheManBase::TryLockImpl(const ZovZCacheManKey& key, ZovZObjContaine
                 *outIndex = static_cast<INT32U>(index);
             status = 0;
         }
+        over = entries.count > maxCount;
     }
-    Trim();
+    if (over)
+        Trim();
     return status;
 }
 
@@ -309,6 +318,7 @@ INT16S ZovZCacheManBase::Add(const ZovZCacheManKey& key, ZovZObjContainer object
     while (RemoveByKey(key) == 1)
         ::Sleep(0);
     INT16S status = -1;
+    bool over;
     {
         ZovZSemaphoreXExLock guard(&cacheLock, __LINE__, kFile);
         Element* e = new (std::nothrow) Element(key, object);
@@ -317,8 +327,10 @@ INT16S ZovZCacheManBase::Add(const ZovZCacheManKey& key, ZovZObjContainer object
             LinkHeadLocked(e);
             status = 0;
         }
+        over = entries.count > maxCount;
     }
-    Trim();
+    if (over)
+        Trim();
     return status;
 }
 
