@@ -109,6 +109,14 @@ TEST(StorageBaseTest, UnsupportedOperations) {
     EXPECT_EQ(holder.contents->refCount, 1);
 }
 
+TEST(StorageFileStatusTest, FileStatusesMapToStorageStatuses) {
+    const INT16S table[][2] = {{0, 0},           {-10510, -10605}, {-10511, -10606}, {-10515, -10601},
+                               {-10516, -10602}, {-10518, -10604}, {-10521, -10603}, {-10503, -10001},
+                               {-10320, -10001}, {-1, -10001}};
+    for (const auto& row : table)
+        EXPECT_EQ(ZovZStorageFile::MapFileStatus(row[0]), row[1]) << row[0];
+}
+
 class StorageFileTest : public ImagingTestFolder {};
 
 TEST_F(StorageFileTest, SeekReadWriteFollowTheFile) {

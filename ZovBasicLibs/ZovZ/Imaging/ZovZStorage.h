@@ -12,11 +12,10 @@ enum : INT16S {
     ZOVZ_STORAGE_ERR_FAILED = -10001,       // a failure without a code of its own
     ZOVZ_STORAGE_ERR_UNSUPPORTED = -10006,  // the storage does not support the operation
     ZOVZ_STORAGE_ERR_WRITE = -10601,        // fewer bytes written than asked
-    ZOVZ_STORAGE_ERR_WRITE2 = -10602,
-    ZOVZ_STORAGE_ERR_RENAME = -10603,
-    ZOVZ_STORAGE_ERR_SEEK = -10604,
+    ZOVZ_STORAGE_ERR_SEEK = -10604,         // the file could not be positioned
     ZOVZ_STORAGE_ERR_SHORT_READ = -10605,   // fewer bytes read than asked
-    ZOVZ_STORAGE_ERR_READ2 = -10606,
+    // -10602, -10603 and -10606 stand for file statuses -10516, -10521 and -10511, which the
+    // buffered file does not produce.
 };
 
 // Capability bits: what CopyFrom needs from each side.

@@ -53,11 +53,11 @@ INT16S ZovZStorageFile::MapFileStatus(INT16S s) {
     switch (s) {
     case 0: return 0;
     case ZOVZ_FILE_ERR_SHORT_READ: return ZOVZ_STORAGE_ERR_SHORT_READ;
-    case -10511: return ZOVZ_STORAGE_ERR_READ2;
+    case -10511: return -10606;
     case ZOVZ_FILE_ERR_SHORT_WRITE: return ZOVZ_STORAGE_ERR_WRITE;
-    case -10516: return ZOVZ_STORAGE_ERR_WRITE2;
+    case -10516: return -10602;
     case ZOVZ_FILE_ERR_SEEK: return ZOVZ_STORAGE_ERR_SEEK;
-    case -10521: return ZOVZ_STORAGE_ERR_RENAME;
+    case -10521: return -10603;
     default: return ZOVZ_STORAGE_ERR_FAILED;
     }
 }
