@@ -1,4 +1,5 @@
 #include "ZovYPathSpecFile.h"
+#include "ZovYPathText.h"
 
 ZovYPathSpecFile::ZovYPathSpecFile() {}
 
@@ -17,7 +18,9 @@ ZovZString ZovYPathSpecFile::GetPath(int maxLen) const {
     } else if (maxLen == 0) {
         nameLen = 0;
     }
-    return ZovYPathSpecString::GetPath(nameLen) + ext;
+    ZovZString result = ZovYPathSpecString::GetPath(nameLen);
+    ZovYAppendText(result, ext);
+    return result;
 }
 
 INT16S ZovYPathSpecFile::SetString(const char* text) { return SetFileName(text); }
@@ -51,8 +54,7 @@ INT16S ZovYPathSpecFile::SetFileName(const ZovZString& fileName) {
         if (status != 0)
             return status;
     }
-    ZovYPathSpecFileKind ext;
-    ext.SetExt(fileName.Mid(dot).GetString());
+    const ZovYPathSpecFileKind ext(fileName.GetString() + dot);  // the dot and what follows
     INT16S status = SetFileKind(ext);
     if (status == 0)
         status = SetName(fileName.Left(dot));
@@ -76,7 +78,11 @@ INT16S ZovYPathSpecFile::SetName(const ZovZString& name) {
 
 INT16S ZovYPathSpecFile::SetName(const char* name) { return SetPathStringRaw(name); }
 
-ZovZString ZovYPathSpecFile::GetFileName() const { return GetName() + extension.GetExt(); }
+ZovZString ZovYPathSpecFile::GetFileName() const {
+    ZovZString result = GetName();
+    ZovYAppendText(result, extension.extension);
+    return result;
+}
 
 ZovZString ZovYPathSpecFile::GetName() const { return GetPathString(); }
 

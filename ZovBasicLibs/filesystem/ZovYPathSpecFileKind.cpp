@@ -1,5 +1,4 @@
 #include "ZovYPathSpecFileKind.h"
-#include <cstring>
 #include "ZovYPathText.h"
 
 namespace {
@@ -81,7 +80,7 @@ ZovZString ZovYPathSpecFileKind::GetPath(int maxLen) const {
     ZovZString result(nullptr, 0, codePage);
     ZovYSetWindowsPath(result, extension.GetString());
     if (maxLen >= 0 && maxLen < result.GetLength())
-        return result.Left(maxLen);
+        result.GetBufferSetLength(maxLen);  // bytes, not characters
     return result;
 }
 
@@ -116,7 +115,7 @@ INT32U ZovYPathSpecFileKind::Classify() const {
         return kKindNoExtension;
     const char* text = ext.GetString();
     for (const KindRow& row : kKindTable) {
-        if (_stricmp(row.ext, text) == 0)
+        if (ZovYCompareNoCase(row.ext, text) == 0)
             return row.kind;
     }
     return kKindUnknown;

@@ -24,23 +24,26 @@ bool ZovYPathSpecR::IsEqual(const ZovYPathSpecR& other) const {
 bool ZovYPathSpecR::IsSet() const { return file.IsSet(); }
 
 ZovZString ZovYPathSpecR::GetPath(int maxLen) const {
-    // Without a folder the file stands alone: a leading '\' would name the drive's root.
-    if (maxLen < 0) {
-        if (!folder.IsSet())
-            return file.GetPath(-1);
-        return folder.GetPath(-1) + "\\" + file.GetPath(-1);
-    }
     const ZovZString f = file.GetPath(maxLen);
-    const int rest = maxLen - f.GetLength();
-    if (rest > 1 && folder.IsSet())
-        return folder.GetPath(rest - 1) + "\\" + f;
-    return f;
+    int folderLen = -1;
+    if (maxLen >= 0) {
+        const int rest = maxLen - f.GetLength();
+        folderLen = rest > 1 ? rest - 1 : 0;
+    }
+    // Without a folder the file stands alone: a leading '\' would name the drive's root.
+    if (folderLen == 0 || !folder.IsSet())
+        return f;
+    ZovZString result = folder.GetPath(folderLen);
+    result += '\\';
+    ZovYAppendText(result, f);
+    return result;
 }
 
 INT16S ZovYPathSpecR::SetString(const char* text) { return SetPath(text); }
 
 INT16S ZovYPathSpecR::GetString(ZovZString& out) const {
-    out = folder.GetPathString() + file.GetFileName();
+    out = folder.GetPathString();
+    ZovYAppendText(out, file.GetFileName());
     return 0;
 }
 

@@ -27,7 +27,7 @@ ZovZString ZovYPathSpecString::GetPath(int maxLen) const {
     ZovZString result(nullptr, 0, codePage);
     ZovYSetWindowsPath(result, pathString.GetString());
     if (maxLen >= 0 && maxLen < result.GetLength())
-        return result.Left(maxLen);
+        result.GetBufferSetLength(maxLen);  // bytes, not characters
     return result;
 }
 

@@ -28,6 +28,16 @@ ZovYLeadBytes::ZovYLeadBytes(INT32U codePage) : any(false) {
 
 namespace {
 
+// ASCII letters to lower case, every other byte to itself.
+struct FoldTable {
+    unsigned char to[256];
+    constexpr FoldTable() : to() {
+        for (int c = 0; c < 256; ++c)
+            to[c] = static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + 0x20 : c);
+    }
+};
+constexpr FoldTable kFold;
+
 // Marked text is escaped, whatever the code page of the string that holds it.
 INT32U ReadingCodePage(const char* text, INT32U codePage) {
     return ZovZIsMarkedText(text) ? kZovZCodePageEscaped : codePage;
@@ -116,6 +126,21 @@ bool ZovYEndsWithSeparator(const char* text, INT32U codePage) {
     return last == '/' || last == '\\';
 }
 
+int ZovYCompareNoCase(const char* a, const char* b) {
+    if (a == nullptr)
+        a = "";
+    if (b == nullptr)
+        b = "";
+    const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++pa, ++pb) {
+        const int fa = kFold.to[*pa];
+        const int fb = kFold.to[*pb];
+        if (fa != fb || fa == 0)
+            return fa - fb;
+    }
+}
+
 int ZovYComparePathText(const char* a, const char* b, INT32U codePage) {
     if (a == nullptr)
         a = "";
@@ -123,8 +148,7 @@ int ZovYComparePathText(const char* a, const char* b, INT32U codePage) {
         b = "";
     const ZovYLeadBytes lead(ReadingCodePage(a, codePage));
     if (!lead.Any())
-        return _stricmp(a, b);
-    auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 0x20 : c; };
+        return ZovYCompareNoCase(a, b);
     for (size_t i = 0;; ++i) {
         const unsigned char ca = static_cast<unsigned char>(a[i]);
         const unsigned char cb = static_cast<unsigned char>(b[i]);
@@ -139,11 +163,16 @@ int ZovYComparePathText(const char* a, const char* b, INT32U codePage) {
                 return 0;
             continue;
         }
-        const int fa = fold(ca);
-        const int fb = fold(cb);
-        if (fa != fb)
+        const int fa = kFold.to[ca];
+        const int fb = kFold.to[cb];
+        if (fa != fb || fa == 0)
             return fa - fb;
-        if (ca == 0)
-            return 0;
     }
+}
+
+void ZovYAppendText(ZovZString& target, const ZovZString& tail) {
+    if (tail.codePage == target.codePage)
+        target += tail.GetString();
+    else
+        target += tail;
 }

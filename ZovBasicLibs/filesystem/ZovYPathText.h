@@ -28,8 +28,13 @@ INT16S ZovYSetInternalPath(ZovZString& target, const char* text);
 INT16S ZovYSetWindowsPath(ZovZString& target, const char* text);
 // Index of the last '/' in text; -1 when there is none (or text is NULL).
 int ZovYFindLastSlash(const char* text);
+// tail appended to target: converted into target's code page when their tags differ (as
+// ZovZString appending does), copied as bytes when they are the same.
+void ZovYAppendText(ZovZString& target, const ZovZString& tail);
 // Whether the last character of text (read in codePage; marked text as escaped) is '/' or '\'.
 bool ZovYEndsWithSeparator(const char* text, INT32U codePage);
-// As _stricmp in the C locale (ASCII letters match either case, other bytes exactly, the shorter
-// text first), with both texts read in codePage: 0 when they are equal. NULL reads as "".
+// As _stricmp in the C locale, whatever locale the process has set: ASCII letters match either
+// case, other bytes must be equal, the shorter text sorts first. NULL reads as "".
+int ZovYCompareNoCase(const char* a, const char* b);
+// As ZovYCompareNoCase, with both texts read in codePage: 0 when they are equal.
 int ZovYComparePathText(const char* a, const char* b, INT32U codePage);

@@ -83,3 +83,48 @@ TEST(StringToCStringW, EscapedRoundTripKeepsEveryUnit) {
         EXPECT_EQ(t, Wide(back));
     }
 }
+
+// Short texts are converted on the stack, long ones through the strings' own conversions: both
+// give the same bytes, the same failures and the same text back.
+TEST(CStringWConversions, ShortAndLongTextsAlike) {
+    for (size_t units : {1u, 79u, 80u, 81u, 85u, 127u, 128u, 255u, 256u, 300u}) {
+        std::wstring text;
+        while (text.size() < units)
+            text += (text.size() % 7 == 3) ? L'\u5199' : static_cast<wchar_t>(L'a' + text.size() % 26);
+        for (INT32U cp : {65001u, 65530u, 932u, 1252u}) {
+            SCOPED_TRACE(testing::Message() << units << " units, code page " << cp);
+            ZovZString narrow("old", 0x7FFFFFFF, 65001);
+            INT16S status = 7;
+            ZovYCStringWToString(narrow, CStringW(text.c_str()), cp, &status);
+            EXPECT_EQ(cp, narrow.codePage);
+            const bool representable = cp != 1252 || units < 4;  // 1252 has no 写
+            if (!representable) {
+                EXPECT_NE(0, status);
+                EXPECT_EQ("", Text(narrow));
+                continue;
+            }
+            ASSERT_EQ(0, status);
+            ZovZString reference(nullptr, 0, cp);
+            if (cp == 65530)
+                reference.SetEscaped(text.c_str());
+            else
+                reference.SetFromWide(text.c_str(), true, cp);
+            EXPECT_EQ(Text(reference), Text(narrow));
+            CStringW back;
+            ZovYStringToCStringW(back, narrow, cp, &status);
+            EXPECT_EQ(0, status);
+            EXPECT_EQ(text, Wide(back));
+        }
+    }
+    // A long malformed text fails as a short one does.
+    for (size_t bytes : {10u, 255u, 256u, 400u}) {
+        std::string invalid(bytes, 'a');
+        invalid.back() = '\x95';
+        const ZovZString text(invalid.c_str(), 0x7FFFFFFF, 65530);
+        CStringW out(L"old");
+        INT16S status = 0;
+        ZovYStringToCStringW(out, text, 65530, &status);
+        EXPECT_NE(0, status);
+        EXPECT_EQ(L"", Wide(out));
+    }
+}
