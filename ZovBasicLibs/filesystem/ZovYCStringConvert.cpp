@@ -1,15 +1,29 @@
 #include "ZovYCStringConvert.h"
+#include <windows.h>
 #include <cstring>
 #include <cwchar>
+#include <memory>
+#include <new>
 #include "ZovZStringW.h"
 
 namespace {
 
-// Texts up to these sizes are converted in a buffer on the stack with the same converters that the
-// strings use, so that a path costs no heap block of scratch space; longer texts go through the
-// strings' own conversions. The rooms match those the strings give the converters.
+// Texts up to these sizes are converted in a buffer on the stack, longer ones in a heap block; the
+// rooms are those the strings give the same converters.
 const size_t kStackUnits = 80;   // (3 * 80 + 3) * 2 bytes: room for any code page's bytes
 const size_t kStackBytes = 255;  // 2 * (255 + 1) units
+
+// Flags for converting into cp: the system would otherwise put a similar character in place of one
+// the code page lacks ('e' for U+00E9 in 932) and report no default character, so the text would
+// come out as another text. Code pages that take no flags get none.
+DWORD NarrowingFlags(INT32U cp) {
+    if (cp == kZovZCodePageAnsi || cp == kZovZCodePageDefault || cp == kZovZCodePageTakeDefault)
+        cp = ::GetACP();
+    if (cp == kZovZCodePageUtf8 || cp == kZovZCodePageUtf7 || cp == kZovZCodePageEscaped || cp == 42 ||
+        (cp >= 50220 && cp <= 50229) || (cp >= 57002 && cp <= 57011))
+        return 0;
+    return WC_NO_BEST_FIT_CHARS;
+}
 
 }  // namespace
 
@@ -17,17 +31,22 @@ ZovZString& ZovYCStringWToString(ZovZString& out, const CStringW& text, INT32U c
     out.Empty();
     const wchar_t* wide = text.GetString();
     const size_t units = std::wcslen(wide);
-    INT16S result;
-    if (units <= kStackUnits) {
-        char bytes[(3 * kStackUnits + 3) * 2];
+    INT16S result = 0;
+    if (units != 0) {
         // The escaped form (65530) comes from the same converter as any code page.
-        result = units == 0 ? 0 : ZovZWideToMultiByte(wide, bytes, sizeof(bytes), true, codePage, 0);
-        if (result == 0 && units != 0)
+        const size_t room = (3 * units + 3) * 2;
+        char stack[(3 * kStackUnits + 3) * 2];
+        std::unique_ptr<char[]> heap;
+        char* bytes = stack;
+        if (units > kStackUnits) {
+            heap.reset(room > 0x7FFFFFFF ? nullptr : new (std::nothrow) char[room]);
+            bytes = heap.get();
+        }
+        result = bytes == nullptr ? -1
+                                  : ZovZWideToMultiByte(wide, bytes, static_cast<int>(bytes == stack ? sizeof(stack) : room),
+                                                        true, codePage, NarrowingFlags(codePage));
+        if (result == 0)
             out = bytes;
-    } else {
-        result = codePage == kZovZCodePageEscaped ? out.SetEscaped(wide) : out.SetFromWide(wide, true, codePage);
-        if (result != 0)
-            out.Empty();
     }
     out.codePage = codePage;
     if (status != nullptr)

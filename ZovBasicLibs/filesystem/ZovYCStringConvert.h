@@ -7,8 +7,8 @@
 #include "ZovZTypes.h"
 
 // out becomes a new string holding text in codePage (65530: the escaped form without marker),
-// tagged codePage. A character that codePage cannot represent fails the conversion: out is then
-// empty (still tagged codePage) and *status (when given) is -1 or the converter's code; else 0.
+// tagged codePage. A character that codePage cannot represent (one the system would replace by a
+// similar character included) fails the conversion: out is then empty (still tagged codePage) and *status (when given) is -1 or the converter's code; else 0.
 ZovZString& ZovYCStringWToString(ZovZString& out, const CStringW& text, INT32U codePage, INT16S* status = nullptr);
 // out becomes text decoded from codePage: 65530 reads the escaped form (the marked form when the
 // text starts with 0x01); 0xFFFFFFFF reads marked text as such and other text in the system's ANSI

@@ -18,6 +18,8 @@ TEST(CStringWToString, EachCodePage) {
         {L"\u5199", 65530, "\x95\xA1\xE9\xB9", true},
         {L"\u5199\u771F", 932, "\x8E\xCA\x90\x5E", true},
         {L"a\u5199", 1252, "", false},  // no such character in 1252
+        {L"caf\u00E9", 932, "", false},  // 932 has no \u00E9: never its look-alike 'e'
+        {L"\u0101", 0xFFFFFFFF, "", false},  // nor 1252, the tests' ANSI code page, 'a' for \u0101
         {L"", 65001, "", true},
         {L"", 65530, "", true},
     };

@@ -229,3 +229,59 @@ TEST_F(RelativePath, DoubleByteNamesSplitAtRealSeparators) {
     EXPECT_EQ(hyo + "/", Text(d.pathString));
     EXPECT_EQ(so + "/" + hyo + "/", Text(p.GetDirR().Combine(d).pathString));
 }
+
+// A file part whose code page cannot hold the name refuses it: the path stays as it was.
+TEST_F(RelativePath, FileNameThatCannotBeStoredChangesNothing) {
+    ZovYPathSpecR p;
+    p.SetPath("dir\\keep.jpg");
+    ZovYPathSpecUnicode latin(1252);
+    p.file.CopyCodePage(latin);
+    EXPECT_NE(0, p.SetPath(Utf8(L"other\\\u5199.jpg").c_str()));
+    EXPECT_NE(0, p.SetPath(CStringW(L"other\\\u5199")));
+    EXPECT_EQ("dir/keep.jpg", Internal(p));
+    EXPECT_EQ(0, p.SetPath(Utf8(L"other\\caf\u00E9.jpg").c_str()));  // converted into the file's code page
+    EXPECT_EQ("caf\xE9", Text(p.GetFile().GetName()));
+    EXPECT_EQ(1252u, p.GetFile().GetName().codePage);
+    EXPECT_EQ(Utf8(L"other/caf\u00E9.jpg"), Internal(p));  // in the folder's code page
+}
+
+// Relative paths made from UTF-16 in each code page render back to the same UTF-16.
+TEST_F(RelativePath, RoundTripInEachCodePage) {
+    const std::wstring paths[] = {
+        L"\u5199\u771F\\2011\\\u65E5\u672C.JPG",
+        L"\u30BD\\\u8868\\\u80FD.tif",
+        L"..\\up\\.profile",
+    };
+    for (INT32U cp : {65001u, 932u, 65530u}) {
+        CPINFO info;
+        if (cp == 932 && !::GetCPInfo(932, &info))
+            continue;
+        DefaultPathCodePage page(cp);
+        for (const std::wstring& path : paths) {
+            SCOPED_TRACE(testing::Message() << cp << " " << Utf8(path));
+            ZovYPathSpecR p;
+            ASSERT_EQ(0, p.SetPath(CStringW(path.c_str())));
+            CStringW back;
+            INT16S status = 1;
+            ZovYStringToCStringW(back, p.GetPath(-1), cp, &status);
+            EXPECT_EQ(0, status);
+            EXPECT_EQ(path, Wide(back));
+            const std::wstring folder = path.substr(0, path.rfind(L'\\'));
+            ZovYStringToCStringW(back, p.GetDirR().GetPath(-1), cp, &status);
+            EXPECT_EQ(folder, Wide(back));
+        }
+        // Letters that the code page lacks are refused, never replaced by look-alikes.
+        const std::wstring latin = L"caf\u00E9\\na\u00EFve.d\u00E9j\u00E0";
+        ZovYPathSpecR p;
+        p.SetPath("keep\\x.jpg");
+        CStringW back;
+        if (cp == 932) {
+            EXPECT_EQ(-1, p.SetPath(CStringW(latin.c_str())));
+            EXPECT_EQ("keep\\x.jpg", Text(p.GetPath(-1)));
+            continue;
+        }
+        ASSERT_EQ(0, p.SetPath(CStringW(latin.c_str())));
+        ZovYStringToCStringW(back, p.GetPath(-1), cp);
+        EXPECT_EQ(latin, Wide(back));
+    }
+}
