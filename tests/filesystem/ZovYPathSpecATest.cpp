@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <string>
+#include "PathTestHelpers.h"
+#include "ShellTestSupport.h"
+#include "WineUnixSide.h"
+#include "ZovYPathSpecA.h"
+#include "ZovYPathSpecDirA.h"
+#include "ZovYshShellItemIDList.h"
+#include "ZovZInterfaceRegistry.h"
+#include "ZovZStringW.h"
+
+namespace {
+bool IsThere(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadAll(const std::wstring& path) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char buffer[256];
+    DWORD n = 0;
+    ::ReadFile(h, buffer, sizeof buffer, &n, nullptr);
+    ::CloseHandle(h);
+    return std::string(buffer, n);
+}
+
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::wstring& path) {
+        wchar_t saved[MAX_PATH + 1] = {};
+        ::GetCurrentDirectoryW(MAX_PATH + 1, saved);
+        m_saved = saved;
+        ::SetCurrentDirectoryW(path.c_str());
+    }
+    ~CurrentFolder() { ::SetCurrentDirectoryW(m_saved.c_str()); }
+
+private:
+    std::wstring m_saved;
+};
+
+class ZovYPathSpecATest : public ::testing::Test {
+protected:
+    void SetUp() override { ZovZInterfaceRegistry::Init(); }
+    DefaultPathCodePage utf8{kZovZCodePageUtf8};
+};
+}  // namespace
+
+// Windows paths made absolute, split into folder and file, and rendered again.
+TEST_F(ZovYPathSpecATest, WindowsPathsSplitAndRendered) {
+    struct Case {
+        const wchar_t* in;
+        const char* dir;
+        const char* name;
+        const char* ext;
+        const wchar_t* windows;
+        bool set;
+    };
+    const Case cases[] = {
+        {L"C:\\Photos\\img_0001.JPG", "C:/Photos/", "img_0001", ".JPG", L"C:\\Photos\\img_0001.JPG", true},
+        {L"C:\\a\\..\\b\\x.txt", "C:/b/", "x", ".txt", L"C:\\b\\x.txt", true},
+        {L"C:/a/./b//y", "C:/a/b/", "y", "", L"C:\\a\\b\\y", true},
+        {L"C:\\x.tar.gz", "C:/", "x.tar", ".gz", L"C:\\x.tar.gz", true},
+        {L"C:\\", "C:/", "", "", L"C:\\", false},
+        {L"C:\\dir\\", "C:/dir/", "", "", L"C:\\dir\\", false},
+        {L"C:\\dir\\.profile", "C:/dir/", "", ".profile", L"C:\\dir\\.profile", false},
+        {L"\\\\server\\share\\d\\f.txt", "//server/share/d/", "f", ".txt", L"\\\\server\\share\\d\\f.txt", true},
+        {L"C:\\Fotos\\\u00dcberblick \u65e5\u672c.jpg", "C:/Fotos/", "\xc3\x9c" "berblick \xe6\x97\xa5\xe6\x9c\xac", ".jpg",
+         L"C:\\Fotos\\\u00dcberblick \u65e5\u672c.jpg", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.in));
+        ZovYPathSpecA p;
+        ASSERT_EQ(0, p.SetPath(CStringW(c.in)));
+        EXPECT_EQ(c.dir, Text(p.dir.pathString));
+        EXPECT_EQ(c.name, Text(p.file.GetName()));
+        EXPECT_EQ(c.ext, Text(p.file.GetFileKind().extension));
+        EXPECT_EQ(c.windows, Wide(p.GetPathW()));
+        EXPECT_EQ(c.set, p.IsSet());
+        // The same path through the other setters.
+        ZovYPathSpecA wide, narrow, marked;
+        ASSERT_EQ(0, wide.SetPath(c.in));
+        EXPECT_EQ(c.windows, Wide(wide.GetPathW()));
+        ASSERT_EQ(0, narrow.SetPath(Utf8(c.in).c_str()));
+        EXPECT_EQ(c.windows, Wide(narrow.GetPathW()));
+        ASSERT_EQ(0, marked.SetPath(p.GetPathCStr()));
+        EXPECT_EQ(c.windows, Wide(marked.GetPathW()));
+        EXPECT_TRUE(marked.IsEqual(p));
+    }
+}
+
+TEST_F(ZovYPathSpecATest, EscapedCodePageAndNamesWithTheFolder) {
+    ZovYPathSpecA p;
+    ASSERT_EQ(0, p.SetPath(CStringW(L"C:\\Photos\\img_0001.JPG")));
+    EXPECT_EQ("C:\\Photos\\img_0001", Text(p.GetName(true)));
+    EXPECT_EQ("img_0001", Text(p.GetName(false)));
+    ZovYPathSpecA atRoot;
+    atRoot.SetPath(CStringW(L"C:\\x.txt"));
+    EXPECT_EQ("C:\\x", Text(atRoot.GetName(true)));
+
+    DefaultPathCodePage escaped(kZovZCodePageEscaped);
+    const std::wstring path = L"C:\\\u65e5\u672c\\\u00e9t\u00e9.txt";
+    ZovYPathSpecA e;
+    ASSERT_EQ(0, e.SetPath(CStringW(path.c_str())));
+    EXPECT_EQ(kZovZCodePageEscaped, e.dir.pathString.codePage);
+    EXPECT_EQ(path, Wide(e.GetPathW()));
+    ZovZStringW decoded;
+    ASSERT_EQ(0, decoded.SetEscaped(e.GetName(true).GetString()));
+    EXPECT_EQ(L"C:\\\u65e5\u672c\\\u00e9t\u00e9", std::wstring(decoded.GetText()));
+}
+
+TEST_F(ZovYPathSpecATest, RelativeAndLongPaths) {
+    ScratchFolder scratch(L"pa_rel");
+    {
+        const CurrentFolder here(scratch.Path());
+        ZovYPathSpecA p;
+        ASSERT_EQ(0, p.SetPath(CStringW(L"sub\\x.txt")));
+        EXPECT_EQ(scratch / L"sub\\x.txt", Wide(p.GetPathW()));
+    }
+    // A full path longer than the first room of the system call.
+    std::wstring longPath = L"C:";
+    for (int i = 0; i < 60; ++i)
+        longPath += L"\\component" + std::to_wstring(i % 10);
+    longPath += L"\\file.txt";
+    ASSERT_GT(longPath.size(), 600u);
+    ZovYPathSpecA p;
+    ASSERT_EQ(0, p.SetPath(CStringW(longPath.c_str())));
+    EXPECT_EQ(longPath, Wide(p.GetPathW()));
+    EXPECT_EQ("file", Text(p.file.GetName()));
+}
+
+TEST_F(ZovYPathSpecATest, EmptyTextClearsButKeepsTimes) {
+    ZovYPathSpecA p;
+    ASSERT_EQ(0, p.SetPath(CStringW(L"C:\\a\\b.txt")));
+    p.size = 42;
+    ZovYshShellItemIDList desktop;
+    p.idList.Reset(new ZovYshShellItemIDList(desktop));
+    for (int form = 0; form < 3; ++form) {
+        p.SetPath(CStringW(L"C:\\a\\b.txt"));
+        p.idList.Reset(new ZovYshShellItemIDList(desktop));
+        if (form == 0)
+            EXPECT_EQ(0, p.SetPath(CStringW(L"")));
+        else if (form == 1)
+            EXPECT_EQ(0, p.SetPath(static_cast<const char*>(nullptr)));
+        else
+            EXPECT_EQ(0, p.SetPath(L""));
+        EXPECT_FALSE(p.IsSet());
+        EXPECT_EQ(nullptr, p.idList.object);
+        EXPECT_STREQ("", p.GetPathCStr());
+        EXPECT_EQ(42u, p.size);
+    }
+    ZovZString untagged("C:\\x.txt", 0x7FFFFFFF, kZovZCodePageDefault);
+    EXPECT_EQ(-1, p.SetPath(untagged));
+    ZovZString tagged("C:\\x.txt", 0x7FFFFFFF, kZovZCodePageUtf8);
+    EXPECT_EQ(0, p.SetPath(tagged));
+    EXPECT_EQ(L"C:\\x.txt", Wide(p.GetPathW()));
+}
+
+// DeleteFile clears the read-only attribute; a missing file is a failure.
+TEST_F(ZovYPathSpecATest, DeleteFileOfReadOnlyAndMissingFiles) {
+    ScratchFolder scratch(L"pa_del");
+    const std::wstring file = scratch / L"read only.lnk";
+    ASSERT_TRUE(WriteTestFile(file));
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    ZovYPathSpecA p;
+    ASSERT_EQ(0, p.SetPath(CStringW(file.c_str())));
+    EXPECT_EQ(0, p.DeleteFile());
+    EXPECT_FALSE(IsThere(file));
+    EXPECT_EQ(-1, p.DeleteFile());
+
+    const std::wstring plain = scratch / L"\u65e5\u672c.txt";
+    ASSERT_TRUE(WriteTestFile(plain));
+    ZovYPathSpecA q;
+    ASSERT_EQ(0, q.SetPath(CStringW(plain.c_str())));
+    EXPECT_EQ(0, q.DeleteFile());
+    EXPECT_FALSE(IsThere(plain));
+
+    ZovYPathSpecA unset;
+    EXPECT_EQ(-1, unset.DeleteFile());
+    // A folder is not deleted as a file.
+    ZovYPathSpecA folder;
+    folder.SetPath(CStringW(scratch.Path().c_str()));
+    EXPECT_EQ(-1, folder.DeleteFile());
+    EXPECT_TRUE(IsThere(scratch.Path()));
+}
+
+// "C:" alone would be the current folder of drive C: a file at the root is the root's file.
+TEST_F(ZovYPathSpecATest, FileAtTheDriveRoot) {
+    ScratchFolder scratch(L"pa_root");
+    const std::wstring name = L"zovy_pa_root_" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    const std::wstring atRoot = L"C:\\" + name;
+    ASSERT_TRUE(WriteTestFile(atRoot, "root"));
+    ASSERT_TRUE(WriteTestFile(scratch / name, "current"));
+    const CurrentFolder here(scratch.Path());
+
+    ZovYPathSpecDirA root;
+    root.SetPath(CStringW(L"C:"));
+    ZovYPathSpecFile f;
+    f.SetFileName(Utf8(name).c_str());
+    const ZovYPathSpecA p(root, f);
+    EXPECT_EQ(atRoot, Wide(p.GetPathW()));
+    EXPECT_TRUE(p.Exists());
+    EXPECT_EQ(0, p.DeleteFile());
+    EXPECT_FALSE(IsThere(atRoot));
+    EXPECT_EQ("current", ReadAll(scratch / name));
+}
+
+// Nothing outside is deleted through a link to a file outside, or through a name that holds
+// backslashes (one Unix name that a joined path would read as "..\..\victim.txt").
+TEST_F(ZovYPathSpecATest, DeleteFileRefusesLinksAndClimbingNames) {
+    ScratchFolder scratch(L"pa_refuse");
+    ScratchFolder outside(L"pa_outside");
+    const std::wstring victim = outside / L"victim.txt";
+    ASSERT_TRUE(WriteTestFile(victim, "keep"));
+    if (!wine_unix::MakeLink(scratch.Path(), L"shortcut.lnk", victim))
+        GTEST_SKIP() << "no Unix side";
+    ZovYPathSpecA link;
+    ASSERT_EQ(0, link.SetPath(CStringW((scratch / L"shortcut.lnk").c_str())));
+    EXPECT_EQ(-1, link.DeleteFile());
+    EXPECT_EQ("keep", ReadAll(victim));
+    // Read-only targets stay read-only and in place too.
+    ASSERT_TRUE(::SetFileAttributesW(victim.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(-1, link.DeleteFile());
+    EXPECT_EQ("keep", ReadAll(victim));
+    EXPECT_NE(0u, ::GetFileAttributesW(victim.c_str()) & FILE_ATTRIBUTE_READONLY);
+    ::SetFileAttributesW(victim.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // scratch\deep\deeper holds one file whose Unix name is "..\..\<outside>\victim.txt".
+    const std::wstring deeper = scratch / L"deep\\deeper";
+    ASSERT_TRUE(::CreateDirectoryW((scratch / L"deep").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(deeper.c_str(), nullptr));
+    ASSERT_TRUE(WriteTestFile(deeper + L"\\plain.lnk"));
+    const std::wstring outsideName = outside.Path().substr(outside.Path().rfind(L'\\') + 1);
+    const std::string unixName = "..\\..\\..\\" + Utf8(outsideName) + "\\victim.txt";
+    ASSERT_TRUE(wine_unix::RenameToUnixName(deeper, L"plain.lnk", unixName));
+    ZovYPathSpecDirA folder;
+    folder.SetPath(CStringW(deeper.c_str()));
+    ZovYPathSpecFile name;
+    ASSERT_EQ(0, name.SetFileName(unixName.c_str()));
+    const ZovYPathSpecA climbing(folder, name);
+    EXPECT_EQ(-1, climbing.DeleteFile());
+    EXPECT_EQ("keep", ReadAll(victim));
+
+    // A folder part with ".." components is not resolved for a deletion either.
+    ZovYPathSpecDirA dotted;
+    dotted.SetPath(CStringW((deeper + L"\\..\\..\\..\\" + outsideName).c_str()));
+    ZovYPathSpecFile victimName;
+    victimName.SetFileName("victim.txt");
+    const ZovYPathSpecA throughDots(dotted, victimName);
+    EXPECT_EQ(-1, throughDots.DeleteFile());
+    EXPECT_EQ("keep", ReadAll(victim));
+}
