@@ -3,6 +3,7 @@
 #include <string>
 #include "PathTestHelpers.h"
 #include "ShellTestSupport.h"
+#include "UnixScratchFolder.h"
 #include "WineUnixSide.h"
 #include "ZovYPathSpecA.h"
 #include "ZovYPathSpecDirA.h"
@@ -207,8 +208,8 @@ TEST_F(ZovYPathSpecATest, FileAtTheDriveRoot) {
 // Nothing outside is deleted through a link to a file outside, or through a name that holds
 // backslashes (one Unix name that a joined path would read as "..\..\victim.txt").
 TEST_F(ZovYPathSpecATest, DeleteFileRefusesLinksAndClimbingNames) {
-    ScratchFolder scratch(L"pa_refuse");
-    ScratchFolder outside(L"pa_outside");
+    UnixScratchFolder scratch(L"pa_refuse");
+    UnixScratchFolder outside(L"pa_outside");
     const std::wstring victim = outside / L"victim.txt";
     ASSERT_TRUE(WriteTestFile(victim, "keep"));
     if (!wine_unix::MakeLink(scratch.Path(), L"shortcut.lnk", victim))
@@ -248,4 +249,196 @@ TEST_F(ZovYPathSpecATest, DeleteFileRefusesLinksAndClimbingNames) {
     const ZovYPathSpecA throughDots(dotted, victimName);
     EXPECT_EQ(-1, throughDots.DeleteFile());
     EXPECT_EQ("keep", ReadAll(victim));
+}
+
+TEST_F(ZovYPathSpecATest, DisplayTextKeepsTheFileAndCutsTheFolder) {
+    ZovYPathSpecA p;
+    p.SetPath(CStringW(L"C:\\Photos\\img.jpg"));
+    struct Case {
+        int maxLen;
+        const char* text;
+    };
+    const Case cases[] = {{-1, "C:\\Photos\\img.jpg"}, {50, "C:\\Photos\\img.jpg"}, {12, "...s\\img.jpg"},
+                          {10, "\\img.jpg"},            {8, "img.jpg"},             {4, ".jpg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxLen);
+        EXPECT_EQ(c.text, Text(p.GetPath(c.maxLen)));
+    }
+}
+
+TEST_F(ZovYPathSpecATest, ComparisonCopyAndCache) {
+    ZovYPathSpecA a, b, c;
+    a.SetPath(CStringW(L"C:\\a\\x.jpg"));
+    b.SetPath(CStringW(L"c:\\A\\X.JPG"));
+    c.SetPath(CStringW(L"C:\\a\\x.tif"));
+    EXPECT_TRUE(a.IsEqual(b));
+    EXPECT_FALSE(a.IsNotEqual(b));
+    EXPECT_FALSE(a.IsEqual(c));
+    EXPECT_EQ(0, a.Compare(c));  // the extension plays no part
+    ZovYPathSpecA d;
+    d.SetPath(CStringW(L"C:\\a\\y.jpg"));
+    EXPECT_LT(a.Compare(d), 0);
+    EXPECT_GT(d.Compare(a), 0);
+    EXPECT_TRUE(ZovYPathSpecA().IsEqual(ZovYPathSpecA()));
+
+    a.size = 7;
+    ZovYshShellItemIDList desktop;
+    a.idList.Reset(new ZovYshShellItemIDList(desktop));
+    const ZovYPathSpecA copy(a);
+    EXPECT_EQ(7u, copy.size);
+    ASSERT_NE(nullptr, copy.idList.object);
+    EXPECT_NE(a.idList.object, copy.idList.object);
+    ZovYPathSpecA assigned;
+    assigned.SetPath(CStringW(L"D:\\other.txt"));
+    ASSERT_STRNE("", assigned.GetPathCStr());
+    assigned.Assign(a);
+    EXPECT_EQ(L"C:\\a\\x.jpg", Wide(assigned.GetPathW()));
+    EXPECT_EQ(7u, assigned.size);
+    ASSERT_NE(nullptr, assigned.idList.object);
+    assigned.Assign(assigned);
+    EXPECT_EQ(L"C:\\a\\x.jpg", Wide(assigned.GetPathW()));
+
+    // The cached text keeps the extension's case until a change empties it.
+    ZovYPathSpecA e;
+    e.SetPath(CStringW(L"C:\\a\\x.jpg"));
+    EXPECT_EQ(L"C:\\a\\x.jpg", Wide(e.GetPathW()));
+    e.MakeExtUpper();
+    EXPECT_EQ(L"C:\\a\\x.jpg", Wide(e.GetPathW()));
+    e.SetName("y");
+    EXPECT_EQ(L"C:\\a\\y.JPG", Wide(e.GetPathW()));
+    e.SetFileName("z.txt");
+    EXPECT_EQ(L"C:\\a\\z.txt", Wide(e.GetPathW()));
+    EXPECT_EQ("z.txt", Text(e.GetFileName()));
+    EXPECT_EQ("z.txt", Text(e.GetFileName2()));
+    EXPECT_EQ(2, e.GetDriveNumber());
+    // A folder but no name ends with '\'; no folder gives no path.
+    ZovYPathSpecA noName;
+    noName.SetPath(CStringW(L"C:\\a\\"));
+    EXPECT_EQ(L"C:\\a\\", Wide(noName.GetPathW()));
+    ZovYPathSpecA noFolder;
+    noFolder.SetFileName("lonely.txt");
+    EXPECT_EQ(L"", Wide(noFolder.GetPathW()));
+}
+
+// Existence, attributes, last-write time and the three date-time values of a real file; a folder
+// as a path.
+TEST_F(ZovYPathSpecATest, RealFileStatusAndTimes) {
+    ScratchFolder scratch(L"pa_status");
+    const std::wstring file = scratch / L"data.bin";
+    ASSERT_TRUE(WriteTestFile(file, "0123456789"));
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ZovYPathSpecA p;
+    p.SetPath(CStringW(file.c_str()));
+    EXPECT_TRUE(p.Exists());
+    EXPECT_EQ(ZovYPathSpecA::kAttrReadOnly | ZovYPathSpecA::kAttrHidden, p.GetAttributes());
+    EXPECT_FALSE(p.IsDirectory());
+    ZovYPathSpecDirA asDir;
+    EXPECT_FALSE(p.ToDirA(asDir));
+    ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    const INT32U seconds = static_cast<INT32U>((ticks - 116444736000000000ULL) / 10000000ULL);
+    INT32U out = 0;
+    EXPECT_EQ(seconds, p.GetModifyTime(out));
+    EXPECT_EQ(seconds, out);
+
+    // The three values as a walk records them, carried by copies.
+    EXPECT_NE(COleDateTime::valid, p.creationTime.value.GetStatus());
+    ASSERT_TRUE(p.creationTime.SetFromFileTime(data.ftCreationTime));
+    ASSERT_TRUE(p.writeTime.SetFromFileTime(data.ftLastWriteTime));
+    ASSERT_TRUE(p.accessTime.SetFromFileTime(data.ftLastAccessTime));
+    p.size = 10;
+    const ZovYPathSpecA copy(p);
+    SYSTEMTIME utc, local;
+    ::FileTimeToSystemTime(&data.ftLastWriteTime, &utc);
+    ::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+    EXPECT_EQ(local.wYear, copy.writeTime.value.GetYear());
+    EXPECT_EQ(local.wHour, copy.writeTime.value.GetHour());
+    EXPECT_EQ(local.wSecond, copy.writeTime.value.GetSecond());
+    EXPECT_EQ(p.creationTime.value.m_dt, copy.creationTime.value.m_dt);
+    EXPECT_EQ(p.accessTime.value.m_dt, copy.accessTime.value.m_dt);
+    EXPECT_EQ(10u, copy.size);
+
+    ZovYPathSpecA missing;
+    missing.SetPath(CStringW((scratch / L"missing.bin").c_str()));
+    EXPECT_FALSE(missing.Exists());
+    EXPECT_EQ(0u, missing.GetAttributes());
+    EXPECT_EQ(0xFFFFFFFFu, missing.GetModifyTime(out));
+    ZovYPathSpecA unset;
+    out = 0;
+    EXPECT_EQ(0xFFFFFFFFu, unset.GetModifyTime(out));
+    EXPECT_EQ(0xFFFFFFFFu, out);
+
+    // The folder itself as a path.
+    ZovYPathSpecDirA folder;
+    folder.SetPath(CStringW(scratch.Path().c_str()));
+    const ZovYPathSpecA folderPath(folder);
+    EXPECT_EQ(scratch.Path(), Wide(folderPath.GetPathW()));
+    EXPECT_TRUE(folderPath.Exists());
+    EXPECT_TRUE(folderPath.IsDirectory());
+    ASSERT_TRUE(folderPath.ToDirA(asDir));
+    EXPECT_TRUE(asDir.IsSameDir(folder));
+    EXPECT_EQ(scratch.Path(), Wide(asDir.GetPathW()));
+}
+
+// Renaming to a new name; an existing target refuses and both files stay. Folders move too.
+TEST_F(ZovYPathSpecATest, MoveToNewNames) {
+    ScratchFolder scratch(L"pa_move");
+    ASSERT_TRUE(WriteTestFile(scratch / L"a.txt", "a"));
+    ASSERT_TRUE(WriteTestFile(scratch / L"b.txt", "b"));
+    ZovYPathSpecA a, b, c;
+    a.SetPath(CStringW((scratch / L"a.txt").c_str()));
+    b.SetPath(CStringW((scratch / L"b.txt").c_str()));
+    c.SetPath(CStringW((scratch / L"\u00e7.txt").c_str()));
+    EXPECT_EQ(-1, a.MoveTo(b));
+    EXPECT_EQ("a", ReadAll(scratch / L"a.txt"));
+    EXPECT_EQ("b", ReadAll(scratch / L"b.txt"));
+    EXPECT_EQ(0, a.MoveTo(c));
+    EXPECT_FALSE(IsThere(scratch / L"a.txt"));
+    EXPECT_EQ("a", ReadAll(scratch / L"\u00e7.txt"));
+    EXPECT_EQ(scratch / L"a.txt", Wide(a.GetPathW()));  // the object keeps its old path
+    EXPECT_EQ(-1, a.MoveTo(c));                          // nothing left to move
+    EXPECT_EQ(-1, ZovYPathSpecA().MoveTo(c));
+
+    ASSERT_TRUE(::CreateDirectoryW((scratch / L"folder").c_str(), nullptr));
+    ZovYPathSpecDirA folder;
+    folder.SetPath(CStringW((scratch / L"folder").c_str()));
+    ZovYPathSpecA from(folder), to;
+    to.SetPath(CStringW((scratch / L"renamed").c_str()));
+    EXPECT_EQ(0, from.MoveTo(to));
+    EXPECT_TRUE(to.IsDirectory());
+    EXPECT_FALSE(from.Exists());
+}
+
+// Identifier lists: a file item takes its path; an item outside the file system keeps the list.
+TEST_F(ZovYPathSpecATest, SetFromIdentifierLists) {
+    ScratchFolder scratch(L"pa_list");
+    const std::wstring file = scratch / L"item.txt";
+    ASSERT_TRUE(WriteTestFile(file));
+    ZovYshShellItemIDList* list = ZovYshShellItemIDList::ParseDisplayName(file.c_str(), nullptr);
+    ASSERT_NE(nullptr, list);
+    ZovYPathSpecA p;
+    ASSERT_EQ(0, p.SetIDList(list));
+    EXPECT_EQ(file, Wide(p.GetPathW()));
+    EXPECT_NE(list, p.idList.object);
+    const ZovYPathSpecDirA parent = p.GetDirA();
+    EXPECT_EQ(scratch.Path(), Wide(parent.GetPathW()));
+    ASSERT_NE(nullptr, parent.idList.object);  // rebuilt from the list's parent
+    EXPECT_TRUE(parent.pathString.IsEmpty());
+    delete list;
+    EXPECT_EQ(-1, p.SetIDList(nullptr));
+
+    ZovYshShellItemIDList* drives = ZovYshGetSpecialFolderIDList(CSIDL_DRIVES, nullptr);
+    ASSERT_NE(nullptr, drives);
+    ZovYPathSpecA computer;
+    computer.SetPath(CStringW(L"C:\\kept\\x.txt"));
+    EXPECT_EQ(0, computer.SetIDList(drives));
+    ASSERT_NE(nullptr, computer.idList.object);
+    EXPECT_EQ(L"C:\\kept\\x.txt", Wide(computer.GetPathW()));  // earlier parts kept
+    const ZovYPathSpecDirA computerParent = computer.GetDirA();
+    ASSERT_NE(nullptr, computerParent.idList.object);  // the desktop: the list's parent
+    EXPECT_EQ(0u, computerParent.idList.object->GetItemCount());
+    delete drives;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include "PathTestHelpers.h"
 #include "ShellTestSupport.h"
+#include "UnixScratchFolder.h"
 #include "WineUnixSide.h"
 #include "ZovYPathSpecA.h"
 #include "ZovYPathSpecDirA.h"
@@ -279,8 +280,8 @@ TEST_F(ZovYPathSpecDirATest, DriveRootIsTheRootNotTheCurrentFolder) {
 // Removal refuses a folder that is a link (its empty target outside stays), and a path whose
 // ".." parts may stand for a Unix name holding backslashes.
 TEST_F(ZovYPathSpecDirATest, RemovalRefusesLinksAndDotParts) {
-    ScratchFolder scratch(L"dira_refuse");
-    ScratchFolder outside(L"dira_outside");
+    UnixScratchFolder scratch(L"dira_refuse");
+    UnixScratchFolder outside(L"dira_outside");
     ASSERT_TRUE(::CreateDirectoryW((outside / L"target").c_str(), nullptr));
     if (!wine_unix::MakeLink(scratch.Path(), L"link", outside / L"target"))
         GTEST_SKIP() << "no Unix side";
@@ -299,4 +300,106 @@ TEST_F(ZovYPathSpecDirATest, RemovalRefusesLinksAndDotParts) {
     EXPECT_TRUE(climbing.IsEmpty());
     EXPECT_FALSE(climbing.RemoveIfEmpty());
     EXPECT_TRUE(IsFolder(outside / L"victim"));
+}
+
+TEST_F(ZovYPathSpecDirATest, DisplayTextShortenedFromTheFront) {
+    ZovYPathSpecDirA d;
+    d.SetPath(CStringW(L"C:\\Data"));
+    struct Case {
+        int maxLen;
+        const char* text;
+    };
+    const Case cases[] = {{-1, "C:\\Data"}, {0, ""}, {2, ""}, {3, "..."}, {5, "...ta"}, {7, "C:\\Data"}, {50, "C:\\Data"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxLen);
+        const ZovZString text = d.GetPath(c.maxLen);
+        EXPECT_EQ(c.text, Text(text));
+        EXPECT_EQ(kZovZCodePageUtf8, text.codePage);
+    }
+    ZovYPathSpecDirA root;
+    root.SetPath(CStringW(L"C:"));
+    EXPECT_EQ("", Text(root.GetPath(2)));
+    // A folder known by its list shows its file-system path.
+    ZovYshShellItemIDList desktopList;
+    ZovYPathSpecDirA desktop;
+    desktop.SetIDList(&desktopList);
+    EXPECT_EQ(Utf8(SpecialFolderPath(CSIDL_DESKTOPDIRECTORY)), Text(desktop.GetPath(-1)));
+}
+
+TEST_F(ZovYPathSpecDirATest, AssignCopyFolderNameAndCombine) {
+    ZovYshShellItemIDList* programs = ZovYshGetSpecialFolderIDList(CSIDL_PROGRAMS, nullptr);
+    ASSERT_NE(nullptr, programs);
+    ZovYPathSpecDirA listed;
+    listed.SetIDList(programs);
+    delete programs;
+    ZovYPathSpecDirA target;
+    target.SetPath(CStringW(L"C:\\old"));
+    ASSERT_STRNE("", target.GetPathCStr());
+    target.AssignDir(listed);
+    EXPECT_TRUE(target.pathString.IsEmpty());
+    ASSERT_NE(nullptr, target.idList.object);
+    EXPECT_NE(listed.idList.object, target.idList.object);
+    EXPECT_EQ(SpecialFolderPath(CSIDL_PROGRAMS), Wide(target.GetPathW()));  // cache emptied
+    ZovYPathSpecDirA byPath;
+    byPath.SetPath(CStringW(L"C:\\Work\\Photos"));
+    target.AssignDir(byPath);
+    EXPECT_EQ(nullptr, target.idList.object);
+    EXPECT_EQ(L"C:\\Work\\Photos", Wide(target.GetPathW()));
+
+    EXPECT_EQ("Photos", Text(byPath.GetFolder().GetFileName()));
+    ZovYPathSpecDirA dotted;
+    dotted.SetPath(CStringW(L"C:\\Work\\Photos.2024"));
+    EXPECT_EQ("Photos.2024", Text(dotted.GetFolder().GetName()));
+    EXPECT_EQ("", Text(ZovYPathSpecDirA().GetFolder().GetFileName()));
+
+    ZovYPathSpecDirR rel;
+    rel.SetPath("sub\\deeper");
+    EXPECT_EQ("C:/Work/Photos/sub/deeper/", Text(byPath.Combine(rel).pathString));
+    const ZovYPathSpecDirA underList = listed.Combine(rel);
+    EXPECT_EQ(SpecialFolderPath(CSIDL_PROGRAMS) + L"\\sub\\deeper", Wide(underList.GetPathW()));
+    EXPECT_EQ(nullptr, underList.idList.object);
+
+    ZovYPathSpecFile file;
+    file.SetFileName("x.txt");
+    EXPECT_EQ(L"C:\\Work\\Photos\\x.txt", Wide(byPath.MakePath(file).GetPathW()));
+    ZovYPathSpecR relFile;
+    relFile.SetPath("a\\b.txt");
+    const ZovYPathSpecA made = byPath.MakePath(relFile);
+    EXPECT_EQ(L"C:\\Work\\Photos\\a\\b.txt", Wide(made.GetPathW()));
+    EXPECT_EQ("C:/Work/Photos/a/", Text(made.dir.pathString));
+}
+
+// A folder known by the list of a shortcut stands for the shortcut's target.
+TEST_F(ZovYPathSpecDirATest, ShortcutItemRendersItsTarget) {
+    ScratchFolder scratch(L"dira_link");
+    const std::wstring target = scratch / L"target folder";
+    ASSERT_TRUE(::CreateDirectoryW(target.c_str(), nullptr));
+    const std::wstring shortcut = scratch / L"to target.lnk";
+    ASSERT_TRUE(MakeShortcut(shortcut, target.c_str()));
+    ZovYshShellItemIDList* list = ZovYshShellItemIDList::ParseDisplayName(shortcut.c_str(), nullptr);
+    ASSERT_NE(nullptr, list);
+    ZovYPathSpecDirA d;
+    d.SetIDList(list);
+    delete list;
+    EXPECT_EQ(target, Wide(d.GetPathW()));
+    EXPECT_EQ(Utf8(target), [&] {
+        std::string s = d.ResolveLink();
+        for (char& c : s)
+            if (c == '/')
+                c = '\\';
+        return s;
+    }());
+    // A broken shortcut file renders as the empty text, never as the shortcut's own path.
+    ASSERT_TRUE(WriteTestFile(scratch / L"broken.lnk", "not a shortcut"));
+    ZovYshShellItemIDList* brokenList = ZovYshShellItemIDList::ParseDisplayName((scratch / L"broken.lnk").c_str(), nullptr);
+    ASSERT_NE(nullptr, brokenList);
+    ZovYPathSpecDirA broken;
+    broken.SetIDList(brokenList);
+    delete brokenList;
+    EXPECT_STREQ("\x01", broken.GetPathCStr());
+    EXPECT_EQ(L"", Wide(broken.GetPathW()));
+
+    ZovYPathSpecDirA plain;
+    plain.SetPath(CStringW(L"C:\\A\\b"));
+    EXPECT_STREQ("C:/A/b/", plain.ResolveLink());
 }
