@@ -109,6 +109,19 @@ public:
     // 0 when the file was removed, -1 otherwise.
     INT16S DeleteFile() const;
 
+    // encode: the encoded record text (ZovYPathRecord.h), a '0' record of folder and file, then a
+    // '1' record of the identifier list; 0, or -1 (out emptied) when a part is too long for a
+    // record or cannot be put into the path's code page. Otherwise the plain internal path; 0.
+    INT16S GetString(ZovZString& out, bool encode) const;
+    // encoded false: SetPath(text). Otherwise clears the path and applies the records in order: 0;
+    // -1 for an unknown record type, a truncated record or a malformed identifier list; -2 for an
+    // identifier list that is not a file-system file; SetPath's status for a refused path.
+    INT16S SetString(const char* text, bool encoded);
+    // A copy of the folder part's path string.
+    ZovZString GetDirString() const;
+    // The folder part becomes the parent of the identifier list (when one is held).
+    void RefreshDirFromIDList();
+
     ZovYPathSpecDirA dir;
     ZovYPathSpecFile file;
     mutable ZovZString fullPath;  // marked Windows form; empty until GetPathCStr

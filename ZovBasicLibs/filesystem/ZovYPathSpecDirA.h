@@ -86,6 +86,13 @@ public:
     // GetPathCStr decoded; empty when it does not decode.
     CStringW GetPathW() const;
 
+    // The encoded record text (ZovYPathRecord.h): a '0' record of the path string, then a '1'
+    // record of the identifier list. 0; -1 (out emptied) when a part is too long for a record.
+    INT16S GetString(ZovZString& out) const override;
+    // Clears the folder, then applies the records of text in order: 0, or -1 for an empty text,
+    // an unknown record type, a truncated record or a malformed identifier list.
+    INT16S SetString(const char* text) override;
+
     mutable ZovZString fullPath;    // marked Windows form; empty until GetPathCStr
     mutable ZovZString linkTarget;  // internal form; empty until ResolveLink
     ZovZStDeleter<ZovYshShellItemIDList> idList;
