@@ -166,10 +166,13 @@ INT16S ZovYEnumFiles(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPathSpecD
     return result;
 }
 
-INT16S ZovYEnumShellItems(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPathSpecDirA& folder,
-                          const ZovYPathSpecFileKind* filters, INT32U filterCount, INT32S depth,
-                          ZovZListTemplate<ZovYPathSpecDirA>* folders, ZovYEnumCancel* cancel,
-                          ZovYEnumAcceptFunc accept, INT64S param) {
+namespace {
+// The shell walk; extraFlags are added to the enumeration's own (the tree deletion asks for hidden
+// items too: a hidden sub-folder left behind would keep the whole tree).
+INT16S EnumShellItems(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPathSpecDirA& folder,
+                      const ZovYPathSpecFileKind* filters, INT32U filterCount, INT32S depth,
+                      ZovZListTemplate<ZovYPathSpecDirA>* folders, ZovYEnumCancel* cancel,
+                      ZovYEnumAcceptFunc accept, INT64S param, INT32U extraFlags) {
     INT16S result = -1;
     std::unique_ptr<ZovYshShellItemIDList> identity;
     if (folder.idList.object != nullptr) {
@@ -181,7 +184,7 @@ INT16S ZovYEnumShellItems(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPath
     }
     if (identity != nullptr && identity->GetIDList() != nullptr) {
         const INT32S childDepth = depth >= 1 ? depth - 1 : depth;
-        const INT32U flags = depth != 0 ? (SHCONTF_FOLDERS | SHCONTF_NONFOLDERS) : SHCONTF_NONFOLDERS;
+        const INT32U flags = (depth != 0 ? (SHCONTF_FOLDERS | SHCONTF_NONFOLDERS) : SHCONTF_NONFOLDERS) | extraFlags;
         if (identity->BeginEnum(flags, nullptr)) {
             std::unique_ptr<ZovYshShellItemIDList> item;
             for (;;) {
@@ -212,7 +215,7 @@ INT16S ZovYEnumShellItems(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPath
                     continue;  // a junction or link: what it leads to lies outside this tree
                 if (folders != nullptr)
                     folders->AddTail(sub);
-                ZovYEnumShellItems(files, sub, filters, filterCount, childDepth, folders, cancel, accept, param);
+                EnumShellItems(files, sub, filters, filterCount, childDepth, folders, cancel, accept, param, extraFlags);
             }
             item.reset();
             identity->EndEnum();
@@ -223,6 +226,14 @@ INT16S ZovYEnumShellItems(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPath
     if (cancel != nullptr && cancel->IsCancelled())
         result = 1;
     return result;
+}
+}  // namespace
+
+INT16S ZovYEnumShellItems(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPathSpecDirA& folder,
+                          const ZovYPathSpecFileKind* filters, INT32U filterCount, INT32S depth,
+                          ZovZListTemplate<ZovYPathSpecDirA>* folders, ZovYEnumCancel* cancel,
+                          ZovYEnumAcceptFunc accept, INT64S param) {
+    return EnumShellItems(files, folder, filters, filterCount, depth, folders, cancel, accept, param, 0);
 }
 
 INT16S ZovYDeleteFolderTree(const ZovYPathSpecDirA& root) {
@@ -236,7 +247,7 @@ INT16S ZovYDeleteFolderTree(const ZovYPathSpecDirA& root) {
     ZovZListTemplate<ZovYPathSpecA> scratch;
     ZovZListTemplate<ZovYPathSpecDirA> folders;
     const ZovYPathSpecFileKind ini(".ini");
-    ZovYEnumShellItems(scratch, root, &ini, 1, -1, &folders, nullptr, nullptr, 0);
+    EnumShellItems(scratch, root, &ini, 1, -1, &folders, nullptr, nullptr, 0, SHCONTF_INCLUDEHIDDEN);
 
     // The walks give paths below the root as it was written and as the shell names it.
     std::vector<CStringW> prefixes(1, rootPath);
