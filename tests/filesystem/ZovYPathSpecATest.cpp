@@ -7,7 +7,11 @@
 #include "WineUnixSide.h"
 #include "ZovYPathSpecA.h"
 #include "ZovYPathSpecDirA.h"
+#include "ZovYshPersistFile.h"
 #include "ZovYshShellItemIDList.h"
+#include "ZovYshShellLink.h"
+#include "ZovZObjContainer.h"
+#include "ZovZStorageFile.h"
 #include "ZovZInterfaceRegistry.h"
 #include "ZovZStringW.h"
 
@@ -441,4 +445,83 @@ TEST_F(ZovYPathSpecATest, SetFromIdentifierLists) {
     ASSERT_NE(nullptr, computerParent.idList.object);  // the desktop: the list's parent
     EXPECT_EQ(0u, computerParent.idList.object->GetItemCount());
     delete drives;
+}
+
+// A shortcut loaded from a path object: only through the object's identifier list.
+TEST_F(ZovYPathSpecATest, ShortcutLoadedFromAPathObject) {
+    ScratchFolder scratch(L"pa_load");
+    const std::wstring target = scratch / L"target.txt";
+    ASSERT_TRUE(WriteTestFile(target));
+    const std::wstring shortcut = scratch / L"\u00fcber.lnk";
+    ASSERT_TRUE(MakeShortcut(shortcut, target.c_str()));
+
+    ZovYPathSpecA byPath;
+    byPath.SetPath(CStringW(shortcut.c_str()));
+    ZovYshShellLink link;
+    EXPECT_FALSE(link.LoadPathSpec(byPath, 0));  // no list: not loaded, even though the path is fine
+
+    ZovYshShellItemIDList* list = ZovYshShellItemIDList::ParseDisplayName(shortcut.c_str(), nullptr);
+    ASSERT_NE(nullptr, list);
+    ZovYPathSpecA byList;
+    ASSERT_EQ(0, byList.SetIDList(list));
+    delete list;
+    ASSERT_TRUE(link.LoadPathSpec(byList, 0));
+    CStringW loaded;
+    EXPECT_EQ(target, Wide(link.GetPath(loaded)));
+
+    ZovYshPersistFile* file = link.QueryInterfaceAs<ZovYshPersistFile>(IID_IPersistFile);
+    ASSERT_NE(nullptr, file);
+    EXPECT_TRUE(file->LoadPathSpec(byList, 0));
+    EXPECT_FALSE(file->LoadPathSpec(byPath, 0));
+    delete file;
+
+    ZovYshShellLink empty(static_cast<IShellLinkW*>(nullptr));
+    EXPECT_FALSE(empty.LoadPathSpec(byList, 0));
+    ZovYshPersistFile emptyFile(nullptr);
+    EXPECT_FALSE(emptyFile.LoadPathSpec(byList, 0));
+    // A list with no file-system path (the computer folder) loads nothing.
+    ZovYshShellItemIDList* drives = ZovYshGetSpecialFolderIDList(CSIDL_DRIVES, nullptr);
+    ASSERT_NE(nullptr, drives);
+    ZovYPathSpecA computer;
+    computer.SetIDList(drives);
+    delete drives;
+    ZovYshShellLink another;
+    EXPECT_FALSE(another.LoadPathSpec(computer, 0));
+}
+
+// The file offered as a storage object: not opened, named by the marked full path, sized by the file.
+TEST_F(ZovYPathSpecATest, FileAsAStorage) {
+    ScratchFolder scratch(L"pa_storage");
+    const std::wstring file = scratch / L"\u65e5\u672c.bin";
+    ASSERT_TRUE(WriteTestFile(file, "0123456789"));
+    ZovYPathSpecA p;
+    p.SetPath(CStringW(file.c_str()));
+    ZovZStorage* storage = p.OpenStorage();
+    ASSERT_NE(nullptr, storage);
+    ZovZString name;
+    EXPECT_EQ(0, storage->GetName(name));
+    EXPECT_STREQ(p.GetPathCStr(), name.GetString());
+    EXPECT_EQ(kZovZCodePageEscaped, name.codePage);
+    EXPECT_EQ(10, storage->GetSize());
+    EXPECT_EQ(3, storage->GetType());
+    ZovZCacheManKey key;
+    EXPECT_EQ(0, storage->GetCacheManKey(&key));
+    delete storage;
+
+    {
+        ZovZObjContainer container;
+        EXPECT_EQ(0, p.AddStorageTo(container));
+        ASSERT_NE(nullptr, container.contents);
+        ZovZStorage* held = dynamic_cast<ZovZStorage*>(container.contents);
+        ASSERT_NE(nullptr, held);
+        EXPECT_EQ(10, held->GetSize());
+        long count = 4;
+        char buffer[8] = {};
+        ZovZStorageFile* asFile = dynamic_cast<ZovZStorageFile*>(held);
+        ASSERT_NE(nullptr, asFile);
+        EXPECT_EQ(0, asFile->Open(1));
+        EXPECT_EQ(0, held->Read(buffer, &count));
+        EXPECT_EQ("0123", std::string(buffer, 4));
+    }  // the container's last reference deletes the storage and closes the file
+    EXPECT_TRUE(::DeleteFileW(file.c_str()));
 }
