@@ -93,6 +93,15 @@ TEST_F(ZovYPathSpecATest, WindowsPathsSplitAndRendered) {
     }
 }
 
+// A path that the object's code page cannot hold is refused, not stored as another path.
+TEST_F(ZovYPathSpecATest, PathTheCodePageCannotHoldIsRefused) {
+    DefaultPathCodePage latin(1252);
+    ZovYPathSpecA p;
+    ASSERT_EQ(0, p.SetPath(CStringW(L"C:\\Kept\\k\u00e9pt.txt")));
+    EXPECT_NE(0, p.SetPath(CStringW(L"C:\\\u65e5\u672c\\x.txt")));
+    EXPECT_EQ(L"C:\\Kept\\k\u00e9pt.txt", Wide(p.GetPathW()));
+}
+
 TEST_F(ZovYPathSpecATest, EscapedCodePageAndNamesWithTheFolder) {
     ZovYPathSpecA p;
     ASSERT_EQ(0, p.SetPath(CStringW(L"C:\\Photos\\img_0001.JPG")));
