@@ -345,8 +345,12 @@ const char* ZovYPathSpecA::GetPathCStr() const {
             status = escaped.SetEscaped(wide);
     }
     ZovZString text(nullptr, 0, kZovZCodePageEscaped);
-    if (status == 0 && dir.IsSet()) {
-        text = ZovZAddBackslash(dir.GetPathCStr(), kZovZCodePageEscaped);
+    const char* folder = dir.IsSet() ? dir.GetPathCStr() : "";
+    // A folder that renders as nothing (the marker alone: a broken shortcut) gives no path: the
+    // name alone would be read as a file of the current folder.
+    const bool folderText = folder[0] != '\0' && !(ZovZIsMarkedText(folder) && folder[1] == '\0');
+    if (status == 0 && folderText) {
+        text = ZovZAddBackslash(folder, kZovZCodePageEscaped);
         text += escaped.GetString();
     }
     fullPath.codePage = kZovZCodePageEscaped;

@@ -7,7 +7,11 @@
 #include "WineUnixSide.h"
 #include "ZovYPathSpecA.h"
 #include "ZovYPathSpecDirA.h"
+#include "ZovYshPersistFile.h"
 #include "ZovYshShellItemIDList.h"
+#include "ZovYshShellLink.h"
+#include "ZovZObjContainer.h"
+#include "ZovZStorageFile.h"
 #include "ZovZInterfaceRegistry.h"
 #include "ZovZStringW.h"
 
@@ -87,6 +91,15 @@ TEST_F(ZovYPathSpecATest, WindowsPathsSplitAndRendered) {
         EXPECT_EQ(c.windows, Wide(marked.GetPathW()));
         EXPECT_TRUE(marked.IsEqual(p));
     }
+}
+
+// A path that the object's code page cannot hold is refused, not stored as another path.
+TEST_F(ZovYPathSpecATest, PathTheCodePageCannotHoldIsRefused) {
+    DefaultPathCodePage latin(1252);
+    ZovYPathSpecA p;
+    ASSERT_EQ(0, p.SetPath(CStringW(L"C:\\Kept\\k\u00e9pt.txt")));
+    EXPECT_NE(0, p.SetPath(CStringW(L"C:\\\u65e5\u672c\\x.txt")));
+    EXPECT_EQ(L"C:\\Kept\\k\u00e9pt.txt", Wide(p.GetPathW()));
 }
 
 TEST_F(ZovYPathSpecATest, EscapedCodePageAndNamesWithTheFolder) {
@@ -441,4 +454,106 @@ TEST_F(ZovYPathSpecATest, SetFromIdentifierLists) {
     ASSERT_NE(nullptr, computerParent.idList.object);  // the desktop: the list's parent
     EXPECT_EQ(0u, computerParent.idList.object->GetItemCount());
     delete drives;
+}
+
+// A shortcut loaded from a path object: only through the object's identifier list.
+TEST_F(ZovYPathSpecATest, ShortcutLoadedFromAPathObject) {
+    ScratchFolder scratch(L"pa_load");
+    const std::wstring target = scratch / L"target.txt";
+    ASSERT_TRUE(WriteTestFile(target));
+    const std::wstring shortcut = scratch / L"\u00fcber.lnk";
+    ASSERT_TRUE(MakeShortcut(shortcut, target.c_str()));
+
+    ZovYPathSpecA byPath;
+    byPath.SetPath(CStringW(shortcut.c_str()));
+    ZovYshShellLink link;
+    EXPECT_FALSE(link.LoadPathSpec(byPath, 0));  // no list: not loaded, even though the path is fine
+
+    ZovYshShellItemIDList* list = ZovYshShellItemIDList::ParseDisplayName(shortcut.c_str(), nullptr);
+    ASSERT_NE(nullptr, list);
+    ZovYPathSpecA byList;
+    ASSERT_EQ(0, byList.SetIDList(list));
+    delete list;
+    ASSERT_TRUE(link.LoadPathSpec(byList, 0));
+    CStringW loaded;
+    EXPECT_EQ(target, Wide(link.GetPath(loaded)));
+
+    ZovYshPersistFile* file = link.QueryInterfaceAs<ZovYshPersistFile>(IID_IPersistFile);
+    ASSERT_NE(nullptr, file);
+    EXPECT_TRUE(file->LoadPathSpec(byList, 0));
+    EXPECT_FALSE(file->LoadPathSpec(byPath, 0));
+    delete file;
+
+    ZovYshShellLink empty(static_cast<IShellLinkW*>(nullptr));
+    EXPECT_FALSE(empty.LoadPathSpec(byList, 0));
+    ZovYshPersistFile emptyFile(nullptr);
+    EXPECT_FALSE(emptyFile.LoadPathSpec(byList, 0));
+    // A list with no file-system path (the computer folder) loads nothing.
+    ZovYshShellItemIDList* drives = ZovYshGetSpecialFolderIDList(CSIDL_DRIVES, nullptr);
+    ASSERT_NE(nullptr, drives);
+    ZovYPathSpecA computer;
+    computer.SetIDList(drives);
+    delete drives;
+    ZovYshShellLink another;
+    EXPECT_FALSE(another.LoadPathSpec(computer, 0));
+}
+
+// The file offered as a storage object: not opened, named by the marked full path, sized by the file.
+TEST_F(ZovYPathSpecATest, FileAsAStorage) {
+    ScratchFolder scratch(L"pa_storage");
+    const std::wstring file = scratch / L"\u65e5\u672c.bin";
+    ASSERT_TRUE(WriteTestFile(file, "0123456789"));
+    ZovYPathSpecA p;
+    p.SetPath(CStringW(file.c_str()));
+    ZovZStorage* storage = p.OpenStorage();
+    ASSERT_NE(nullptr, storage);
+    ZovZString name;
+    EXPECT_EQ(0, storage->GetName(name));
+    EXPECT_STREQ(p.GetPathCStr(), name.GetString());
+    EXPECT_EQ(kZovZCodePageEscaped, name.codePage);
+    EXPECT_EQ(10, storage->GetSize());
+    EXPECT_EQ(3, storage->GetType());
+    ZovZCacheManKey key;
+    EXPECT_EQ(0, storage->GetCacheManKey(&key));
+    delete storage;
+
+    {
+        ZovZObjContainer container;
+        EXPECT_EQ(0, p.AddStorageTo(container));
+        ASSERT_NE(nullptr, container.contents);
+        ZovZStorage* held = dynamic_cast<ZovZStorage*>(container.contents);
+        ASSERT_NE(nullptr, held);
+        EXPECT_EQ(10, held->GetSize());
+        long count = 4;
+        char buffer[8] = {};
+        ZovZStorageFile* asFile = dynamic_cast<ZovZStorageFile*>(held);
+        ASSERT_NE(nullptr, asFile);
+        EXPECT_EQ(0, asFile->Open(1));
+        EXPECT_EQ(0, held->Read(buffer, &count));
+        EXPECT_EQ("0123", std::string(buffer, 4));
+    }  // the container's last reference deletes the storage and closes the file
+    EXPECT_TRUE(::DeleteFileW(file.c_str()));
+}
+
+// A folder known by its list, taken as a path: the list's path split into parent and name.
+TEST_F(ZovYPathSpecATest, ListFolderAsAPath) {
+    ZovYshShellItemIDList* list = ZovYshGetSpecialFolderIDList(CSIDL_PROGRAMS, nullptr);
+    ASSERT_NE(nullptr, list);
+    ZovYPathSpecDirA programs;
+    programs.SetIDList(list);
+    delete list;
+    const ZovYPathSpecA asPath(programs);
+    ASSERT_NE(nullptr, asPath.idList.object);
+    const std::wstring path = SpecialFolderPath(CSIDL_PROGRAMS);
+    EXPECT_EQ(path, Wide(asPath.GetPathW()));
+    EXPECT_EQ(Utf8(path.substr(path.rfind(L'\\') + 1)), Text(asPath.GetFileName()));
+    EXPECT_TRUE(asPath.IsDirectory());
+    ZovYPathSpecDirA back;
+    ASSERT_TRUE(asPath.ToDirA(back));
+    EXPECT_TRUE(back.IsSameDir(programs));
+
+    ZovYPathSpecDirA viaSetPath2;
+    ASSERT_EQ(0, viaSetPath2.SetPath2(asPath.GetPathCStr()));
+    EXPECT_EQ(path, Wide(viaSetPath2.GetPathW()));
+    EXPECT_TRUE(viaSetPath2.IsSameDir(programs));
 }

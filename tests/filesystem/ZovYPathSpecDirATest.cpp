@@ -398,6 +398,22 @@ TEST_F(ZovYPathSpecDirATest, ShortcutItemRendersItsTarget) {
     delete brokenList;
     EXPECT_STREQ("\x01", broken.GetPathCStr());
     EXPECT_EQ(L"", Wide(broken.GetPathW()));
+    // A file in that folder has no path either: never a name of the current folder.
+    ZovYPathSpecFile name;
+    name.SetFileName("broken.lnk");
+    const ZovYPathSpecA inBroken(broken, name);
+    EXPECT_EQ(L"", Wide(inBroken.GetPathW()));
+    {
+        ScratchFolder current(L"dira_cwd");
+        ASSERT_TRUE(WriteTestFile(current / L"broken.lnk"));
+        wchar_t saved[MAX_PATH + 1] = {};
+        ::GetCurrentDirectoryW(MAX_PATH + 1, saved);
+        ::SetCurrentDirectoryW(current.Path().c_str());
+        EXPECT_FALSE(inBroken.Exists());
+        EXPECT_EQ(-1, inBroken.DeleteFile());
+        EXPECT_TRUE(IsThere(current / L"broken.lnk"));
+        ::SetCurrentDirectoryW(saved);
+    }
 
     ZovYPathSpecDirA plain;
     plain.SetPath(CStringW(L"C:\\A\\b"));
