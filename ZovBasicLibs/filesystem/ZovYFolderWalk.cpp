@@ -167,12 +167,14 @@ INT16S ZovYEnumFiles(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPathSpecD
 }
 
 namespace {
-// The shell walk; extraFlags are added to the enumeration's own (the tree deletion asks for hidden
-// items too: a hidden sub-folder left behind would keep the whole tree).
+// The shell walk. With treeFolders (the tree deletion's walk for its sub-folders) it asks for
+// hidden items too, as a hidden sub-folder left behind would keep the whole tree, and for no
+// non-folder items, whose entries that walk would only throw away (the shell's look at each file
+// is most of the walk's time).
 INT16S EnumShellItems(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPathSpecDirA& folder,
                       const ZovYPathSpecFileKind* filters, INT32U filterCount, INT32S depth,
                       ZovZListTemplate<ZovYPathSpecDirA>* folders, ZovYEnumCancel* cancel,
-                      ZovYEnumAcceptFunc accept, INT64S param, INT32U extraFlags) {
+                      ZovYEnumAcceptFunc accept, INT64S param, bool treeFolders) {
     INT16S result = -1;
     std::unique_ptr<ZovYshShellItemIDList> identity;
     if (folder.idList.object != nullptr) {
@@ -184,7 +186,9 @@ INT16S EnumShellItems(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPathSpec
     }
     if (identity != nullptr && identity->GetIDList() != nullptr) {
         const INT32S childDepth = depth >= 1 ? depth - 1 : depth;
-        const INT32U flags = (depth != 0 ? (SHCONTF_FOLDERS | SHCONTF_NONFOLDERS) : SHCONTF_NONFOLDERS) | extraFlags;
+        INT32U flags = (depth != 0 ? (SHCONTF_FOLDERS | SHCONTF_NONFOLDERS) : SHCONTF_NONFOLDERS);
+        if (treeFolders)
+            flags = SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN;
         if (identity->BeginEnum(flags, nullptr)) {
             std::unique_ptr<ZovYshShellItemIDList> item;
             for (;;) {
@@ -215,7 +219,7 @@ INT16S EnumShellItems(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPathSpec
                     continue;  // a junction or link: what it leads to lies outside this tree
                 if (folders != nullptr)
                     folders->AddTail(sub);
-                EnumShellItems(files, sub, filters, filterCount, childDepth, folders, cancel, accept, param, extraFlags);
+                EnumShellItems(files, sub, filters, filterCount, childDepth, folders, cancel, accept, param, treeFolders);
             }
             item.reset();
             identity->EndEnum();
@@ -233,7 +237,7 @@ INT16S ZovYEnumShellItems(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPath
                           const ZovYPathSpecFileKind* filters, INT32U filterCount, INT32S depth,
                           ZovZListTemplate<ZovYPathSpecDirA>* folders, ZovYEnumCancel* cancel,
                           ZovYEnumAcceptFunc accept, INT64S param) {
-    return EnumShellItems(files, folder, filters, filterCount, depth, folders, cancel, accept, param, 0);
+    return EnumShellItems(files, folder, filters, filterCount, depth, folders, cancel, accept, param, false);
 }
 
 INT16S ZovYDeleteFolderTree(const ZovYPathSpecDirA& root) {
@@ -247,7 +251,7 @@ INT16S ZovYDeleteFolderTree(const ZovYPathSpecDirA& root) {
     ZovZListTemplate<ZovYPathSpecA> scratch;
     ZovZListTemplate<ZovYPathSpecDirA> folders;
     const ZovYPathSpecFileKind ini(".ini");
-    EnumShellItems(scratch, root, &ini, 1, -1, &folders, nullptr, nullptr, 0, SHCONTF_INCLUDEHIDDEN);
+    EnumShellItems(scratch, root, &ini, 1, -1, &folders, nullptr, nullptr, 0, true);
 
     // The walks give paths below the root as it was written and as the shell names it.
     std::vector<CStringW> prefixes(1, rootPath);
