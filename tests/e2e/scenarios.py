@@ -3,7 +3,8 @@
 as real MSI packages, writes the registry entries an edition leaves, fills the product's folder,
 runs Purvane.exe and checks what is gone and that everything else stays byte for byte.
 
-    scenarios.py --purvane Purvane.exe --probe e2e_probe.exe --work DIR [--keep] [name ...]
+    scenarios.py --purvane Purvane.exe --probe e2e_probe.exe --shortcut-tool e2e_shortcut.exe --work DIR
+                 [--keep] [name ...]
 """
 import argparse
 import os
@@ -28,11 +29,13 @@ class Scenario:
     uninstalled: editions that Windows Installer must have removed (no longer listed, their
     records and files gone); listed / unlisted: codes that it must still / no longer list.
     runs: [(DIRECTORY value, working folder on C:)] for scenarios that run Purvane several times,
-    each run expected to change nothing at all."""
+    each run expected to change nothing at all.
+    shortcuts: [(path, "plain", target) or (path, "installer", product code)], made before the run.
+    Paths may start with %DESKTOP%, %COMMON_DESKTOP%, %STARTMENU% or %COMMON_STARTMENU%."""
 
     def __init__(self, name, editions=(), maker=None, directory=None, folders=None, registrations=(),
                  gone_keys=(), gone_files=(), uninstalled=(), listed=(), unlisted=(), read_only=(),
-                 links=(), runs=None, probe_remove=None, describe=""):
+                 links=(), runs=None, probe_remove=None, shortcuts=(), odd_names=(), describe=""):
         self.name = name
         self.editions = list(editions)
         self.maker = maker
@@ -48,6 +51,8 @@ class Scenario:
         self.links = list(links)          # [(link path on C:, target path on C:)]
         self.runs = runs
         self.probe_remove = probe_remove  # a code removed through the probe instead of Purvane.exe
+        self.shortcuts = list(shortcuts)
+        self.odd_names = list(odd_names)  # [(folder, Unix file name, bytes or None)]
         self.describe = describe
 
 
@@ -184,14 +189,76 @@ def installer_ui_level():
         editions=[b3], probe_remove=b3.code)
 
 
+def shortcuts_removed():
+    b = Edition(TABLE_B[0], arch="x64", folder="Korvessa Pro 5")
+    a = Edition(TABLE_A[1], msi=False)
+    other = Edition(NOT_IN_TABLES, msi=False)
+    folder = "C:\\App"
+    app, application = folder + "\\x.exe", "C:\\Application\\y.exe"
+    programs, common_programs = "%STARTMENU%\\Programs", "%COMMON_STARTMENU%\\Programs"
+    return Scenario(
+        "shortcuts_removed",
+        describe="installer shortcuts of removed editions and plain ones into the product's folder go, with the "
+                 "start-menu folders this empties; everything else stays, links and odd names included",
+        editions=[b, a, other], maker=None, directory=folder,
+        folders={folder: {"x.exe": b"app\n"}, "C:\\Application": {"y.exe": b"another app\n"},
+                 common_programs + "\\Tools": {"readme.txt": b"a user's note\n"},
+                 common_programs + "\\Empty": {},
+                 "%COMMON_DESKTOP%": {"notes.lnk": b"a text file named like a shortcut\n"},
+                 "C:\\Outside": {}, "C:\\Outside2": {}, "C:\\Outside3": {}},
+        shortcuts=[
+            ("%COMMON_DESKTOP%\\Korvessa B.lnk", "installer", b.code),
+            (programs + "\\ZOV\\Korvessa\\Korvessa A.lnk", "installer", a.code),
+            (common_programs + "\\Other\\Other.lnk", "installer", other.code),
+            ("%DESKTOP%\\App.lnk", "plain", app),
+            ("%DESKTOP%\\Application.lnk", "plain", application),
+            (common_programs + "\\Tools\\App tool.lnk", "plain", app),
+            (programs + "\\.hidden\\App.lnk", "plain", app),
+            ("%COMMON_DESKTOP%\\real shortcut.txt", "plain", app),
+            ("C:\\Outside\\App.lnk", "plain", app),
+            ("C:\\Outside2\\victim.lnk", "plain", app),
+            ("C:\\Outside3\\v.lnk", "plain", app)],
+        read_only=[common_programs + "\\Tools\\App tool.lnk"],
+        links=[(programs + "\\Linked", "C:\\Outside"),
+               ("%COMMON_DESKTOP%\\evil.lnk", "C:\\Outside2\\victim.lnk")],
+        odd_names=[("%COMMON_DESKTOP%", "..\\..\\..\\Outside3\\v.lnk", None)],
+        gone_keys=uninstall_keys(b) + uninstall_keys(a),
+        gone_files=[b.install_dir, "%COMMON_DESKTOP%\\Korvessa B.lnk", programs + "\\ZOV",
+                    "%DESKTOP%\\App.lnk", common_programs + "\\Tools\\App tool.lnk"],
+        uninstalled=[b])
+
+
+def shortcuts_directory_refused():
+    a = Edition(TABLE_A[1], msi=False)
+    return Scenario(
+        "shortcuts_directory_refused",
+        describe="a root DIRECTORY makes no plain shortcut match; the removed edition's installer shortcut goes",
+        editions=[a], maker=None, directory="C:\\",
+        folders={"C:\\App": {"x.exe": b"app\n"}},
+        shortcuts=[("%COMMON_DESKTOP%\\Korvessa A.lnk", "installer", a.code),
+                   ("%DESKTOP%\\App.lnk", "plain", "C:\\App\\x.exe")],
+        gone_keys=uninstall_keys(a), gone_files=["%COMMON_DESKTOP%\\Korvessa A.lnk"])
+
+
 SCENARIOS = {f().name: f for f in (installer_ui_level, decision_no_maker_key, decision_maker_key_without_subkey,
                                    decision_maker_key_with_subkey, leftover_edge_cases, directory_missing,
-                                   directory_refused)}
+                                   directory_refused, shortcuts_removed, shortcuts_directory_refused)}
 
 
 # --- running them ------------------------------------------------------------------------------
 
-def set_up(pfx, sc, workdir):
+def expand_shell_folders(pfx, sc):
+    """The scenario's paths with the prefix's shell folders in place of their names."""
+    x = pfx.shell_path
+    sc.folders = {x(k): v for k, v in sc.folders.items()}
+    sc.shortcuts = [(x(p), kind, x(arg)) for p, kind, arg in sc.shortcuts]
+    sc.links = [(x(link), x(target)) for link, target in sc.links]
+    sc.odd_names = [(x(folder), name, data) for folder, name, data in sc.odd_names]
+    sc.read_only = [x(p) for p in sc.read_only]
+    sc.gone_files = [x(p) for p in sc.gone_files]
+
+
+def set_up(pfx, sc, workdir, shortcut_tool=None):
     pfx.install(sc.editions, workdir)
     reg = RegFile()
     if sc.maker == "empty":
@@ -206,8 +273,13 @@ def set_up(pfx, sc, workdir):
     pfx.import_reg(reg)
     for folder, files in sc.folders.items():
         pfx.write_files(folder, files)
+    pfx.make_shortcuts(shortcut_tool, sc.shortcuts)
     for link, target in sc.links:
         os.symlink(pfx.unix(target), pfx.unix(link))
+    for folder, name, data in sc.odd_names:
+        # A Unix name that holds backslashes: one entry for Windows, a climb out when a path is built from it.
+        with open(os.path.join(pfx.unix(folder), name), "wb") as f:
+            f.write(data or b"odd name\n")
     for path in sc.read_only:
         pfx.set_read_only(path)
 
@@ -238,7 +310,7 @@ def run_purvane(pfx, purvane, cwd="C:\\"):
     pfx.wait()
 
 
-def run_scenario(sc, purvane, probe, work, keep):
+def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
     base = os.path.join(work, sc.name)
     pfx = Prefix(os.path.join(base, "prefix"))
     pfx.destroy()
@@ -246,7 +318,8 @@ def run_scenario(sc, purvane, probe, work, keep):
     problems = []
     try:
         pfx.create()
-        set_up(pfx, sc, base)
+        expand_shell_folders(pfx, sc)
+        set_up(pfx, sc, base, shortcut_tool)
         if sc.probe_remove:
             out = pfx.wine(probe, "remove", sc.probe_remove).stdout.decode(errors="replace")
             found = dict(line.split("\t", 1) for line in out.splitlines() if "\t" in line)
@@ -306,6 +379,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--purvane", required=True)
     p.add_argument("--probe", required=True)
+    p.add_argument("--shortcut-tool", required=True, help="e2e_shortcut.exe, which makes the scenarios' shortcuts")
     p.add_argument("--work", required=True, help="folder for the scenarios' prefixes")
     p.add_argument("--keep", action="store_true", help="keep the prefixes for inspection")
     p.add_argument("names", nargs="*", help="scenarios to run (all by default)")
@@ -319,6 +393,7 @@ def main():
         sc = SCENARIOS[name]()
         start = time.time()
         problems = run_scenario(sc, os.path.abspath(args.purvane), os.path.abspath(args.probe),
+                                os.path.abspath(args.shortcut_tool),
                                 os.path.abspath(args.work), args.keep)
         status = "ok" if not problems else "FAILED"
         print("%-36s %s (%.0f s)  %s" % (name, status, time.time() - start, sc.describe))
