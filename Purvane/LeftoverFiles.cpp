@@ -4,6 +4,7 @@
 #include "CFileFind.h"
 #include "CStringArray.h"
 #include "RegistryKey.h"
+#include "ZovYVerifiedDelete.h"
 
 const wchar_t kProductKey[] = L"SOFTWARE\\ZOV\\QUORIVAN Korvessa Pro 5 Beta";
 
@@ -19,47 +20,6 @@ const LeftoverFileEntry kRes[] = {
 
 const DWORD kDirectoryBytes = 1040;  // 520 characters
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// Index just past a non-empty run of characters up to the next separator, -1 when the run is empty.
-int SkipComponent(const CString& text, int at) {
-    int end = at;
-    while (end < text.GetLength() && !IsSeparator(text.GetAt(end)))
-        ++end;
-    return end > at ? end : -1;
-}
-
-// Length of the root of an absolute path ("X:\" or "\\server\share\"), 0 when it has none.
-int AbsoluteRootLength(const CString& path) {
-    const int n = path.GetLength();
-    if (n >= 3 && path.GetAt(1) == L':' && IsSeparator(path.GetAt(2))) {
-        const wchar_t d = path.GetAt(0);
-        return ((d >= L'A' && d <= L'Z') || (d >= L'a' && d <= L'z')) ? 3 : 0;
-    }
-    if (n >= 2 && IsSeparator(path.GetAt(0)) && IsSeparator(path.GetAt(1))) {
-        int at = SkipComponent(path, 2);  // server
-        if (at < 0 || at >= n)
-            return 0;
-        at = SkipComponent(path, at + 1);  // share
-        if (at < 0 || at >= n)
-            return 0;
-        return at + 1;
-    }
-    return 0;
-}
-
-// True when something other than separators follows the root.
-bool NamesBelowRoot(const CString& path) {
-    const int root = AbsoluteRootLength(path);
-    if (root == 0)
-        return false;
-    for (int i = root; i < path.GetLength(); ++i) {
-        if (!IsSeparator(path.GetAt(i)))
-            return true;
-    }
-    return false;
-}
-
 std::wstring Upper(const wchar_t* text) {
     std::wstring s(text ? text : L"");
     if (!s.empty())
@@ -67,41 +27,71 @@ std::wstring Upper(const wchar_t* text) {
     return s;
 }
 
-// Deletes the files that match `path` (a name or pattern in one folder) by their long names,
-// read-only ones included. Matches are collected first, so the deletions never disturb the search.
-void DeleteMatches(const CString& path, const wchar_t* pattern) {
-    CStringArray matches;
+// Deletes the files of the folder (by its final path) that match the pattern by their long names,
+// read-only ones included. Names are collected first, so the deletions never disturb the search.
+// Each is deleted through the verified deletion: a name that climbs out of the folder, a link, or
+// an entry that no longer lies in this folder is refused and stays.
+void DeleteMatches(const CString& folderFinal, const wchar_t* pattern) {
+    CStringArray names;
     {
         CFileFind finder;
-        BOOL more = finder.FindFile(path);
+        BOOL more = finder.FindFile(ZovYJoinFinalPath(folderFinal, pattern));
         while (more) {
             more = finder.FindNextFile();
             if (finder.IsDirectory())
                 continue;  // a folder named like a pattern is not a leftover file
             if (!LongNameMatches(pattern, finder.GetFileName()))
                 continue;  // found through its short name only
-            matches.Add(finder.GetFilePath());
+            names.Add(finder.GetFileName());
         }
     }
-    for (int i = 0; i < matches.GetSize(); ++i) {
-        const CString& file = matches[i];
-        const DWORD attributes = ::GetFileAttributesW(file);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-            ::SetFileAttributesW(file, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-        ::DeleteFileW(file);
-    }
+    for (int i = 0; i < names.GetSize(); ++i)
+        ZovYDeleteEntry(folderFinal, names[i], ZovYEntryKind::File);
 }
 
-// True when the folder (given with its trailing backslash) holds anything besides "." and "..".
-bool HoldsAnything(const CString& base) {
+// True when the folder (by its final path) holds anything besides "." and "..".
+bool HoldsAnything(const CString& folderFinal) {
     CFileFind finder;
-    BOOL more = finder.FindFile(base + L"*.*");
+    BOOL more = finder.FindFile(ZovYJoinFinalPath(folderFinal, L"*.*"));
     while (more) {
         more = finder.FindNextFile();
         if (!finder.IsDots())
             return true;
     }
     return false;
+}
+
+// The table's deletions in a folder whose final path was taken and verified before: sub-folders are
+// entered only when they are plain folders lying exactly there, and every deletion checks its own
+// entry again, so a sub-folder swapped for a link meanwhile leads nothing elsewhere.
+INT32U RemoveFilesInFolder(const CString& folderFinal, const LeftoverFileEntry* table) {
+    INT32U kept = 0;
+    for (const LeftoverFileEntry* entry = table; entry->name != nullptr; ++entry) {
+        if (entry->subTable == nullptr) {
+            DeleteMatches(folderFinal, entry->name);
+            continue;
+        }
+        CString subFinal;
+        switch (ZovYVerifySubFolder(folderFinal, entry->name, subFinal)) {
+        case ZovYVerifyResult::Ok:
+            kept += RemoveFilesInFolder(subFinal, entry->subTable);
+            break;
+        case ZovYVerifyResult::Missing:
+        case ZovYVerifyResult::WrongKind:
+            break;  // no such folder: nothing to delete there (a file of that name keeps this folder)
+        default:
+            // A junction or link may lead out of the product's folder: never entered. It stays,
+            // and so does the folder that holds it.
+            ++kept;
+            break;
+        }
+    }
+    if (kept != 0)
+        return kept;
+    if (HoldsAnything(folderFinal))
+        return 1;
+    ZovYDeleteVerifiedFolder(folderFinal);
+    return 0;
 }
 }  // namespace
 
@@ -132,19 +122,6 @@ const LeftoverFileEntry kLeftoverFileTable[] = {
     {nullptr, nullptr},
 };
 
-bool IsUsableProductFolder(const CString& folder) {
-    if (!NamesBelowRoot(folder))
-        return false;
-    // "C:\x\.." is the root again: judge the folder that the path really names.
-    const DWORD needed = ::GetFullPathNameW(folder, 0, nullptr, nullptr);
-    if (needed == 0)
-        return false;
-    CString full;
-    const DWORD written = ::GetFullPathNameW(folder, needed, full.GetBuffer(static_cast<int>(needed)), nullptr);
-    full.ReleaseBuffer(written > 0 && written < needed ? static_cast<int>(written) : 0);
-    return NamesBelowRoot(full);
-}
-
 bool LongNameMatches(const wchar_t* pattern, const wchar_t* name) {
     const std::wstring p = Upper(pattern);
     const std::wstring n = Upper(name);
@@ -170,29 +147,17 @@ bool LongNameMatches(const wchar_t* pattern, const wchar_t* name) {
 }
 
 INT32U RemoveFilesByTable(const wchar_t* folder, const LeftoverFileEntry* table) {
-    const CString base = CString(folder) + L'\\';
-    INT32U kept = 0;
-    for (const LeftoverFileEntry* entry = table; entry->name != nullptr; ++entry) {
-        const CString path = base + entry->name;
-        if (entry->subTable == nullptr) {
-            DeleteMatches(path, entry->name);
-            continue;
-        }
-        const DWORD attributes = ::GetFileAttributesW(path);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            // A junction or link may lead out of the product's folder: never follow it. It stays,
-            // and so does the folder that holds it.
-            ++kept;
-            continue;
-        }
-        kept += RemoveFilesByTable(path, entry->subTable);
-    }
-    if (kept != 0)
-        return kept;
-    if (HoldsAnything(base))
+    CString folderFinal;
+    bool isLink = true;
+    switch (ZovYGetFolderFinalPath(folder, folderFinal, &isLink)) {
+    case ZovYVerifyResult::Ok:
+        return isLink ? 1 : RemoveFilesInFolder(folderFinal, table);  // a linked folder is never entered
+    case ZovYVerifyResult::Missing:
+    case ZovYVerifyResult::WrongKind:
+        return 0;  // nothing there to delete
+    default:
         return 1;
-    ::RemoveDirectoryW(folder);
-    return 0;
+    }
 }
 
 int RemoveProductFiles() {
@@ -203,8 +168,15 @@ int RemoveProductFiles() {
     CString folder;
     if (!key.ReadValue(L"DIRECTORY", kDirectoryBytes, type, folder) || type != REG_SZ)
         return 0;
-    if (!IsUsableProductFolder(folder))
-        return 0;  // a root, a relative or an empty value must never drive deletion
-    const INT32U result = RemoveFilesByTable(folder, kLeftoverFileTable);
-    return result == 0 ? 1 : 0;
+    // Its final path is taken once, here; a root, a relative or device path, a link or an empty
+    // value never drives deletion.
+    CString folderFinal;
+    switch (CheckProductFolder(folder, folderFinal)) {
+    case ProductFolderState::Usable:
+        return RemoveFilesInFolder(folderFinal, kLeftoverFileTable) == 0 ? 1 : 0;
+    case ProductFolderState::Missing:
+        return 1;  // nothing left to remove
+    default:
+        return 0;
+    }
 }

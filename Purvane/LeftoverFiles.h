@@ -2,6 +2,7 @@
 // and wildcard patterns of a built-in table, then every folder that this leaves empty.
 #pragma once
 #include "CString.h"
+#include "ProductFolder.h"
 #include "ZovZTypes.h"
 
 // One row of a leftover-file table: a sub-folder with its own table, or a file name or pattern
@@ -15,9 +16,6 @@ struct LeftoverFileEntry {
 extern const wchar_t kProductKey[];
 extern const LeftoverFileEntry kLeftoverFileTable[];
 
-// True when `folder` may drive deletion: an absolute path on a drive ("X:\...") or a UNC share
-// ("\\server\share\...") that names something below the root.
-bool IsUsableProductFolder(const CString& folder);
 
 // True when the long name matches the pattern (* and ?, ignoring case). The file-system search
 // also matches short 8.3 names, which this check leaves out.
@@ -25,10 +23,14 @@ bool LongNameMatches(const wchar_t* pattern, const wchar_t* name);
 
 // Deletes the table's files and patterns below `folder`, recursing into the sub-folders that it
 // names, and removes `folder` when it is empty afterwards. 0 when the folder was found empty and
-// its removal attempted; otherwise the number of sub-folders that stayed, or 1 when the folder
-// itself still holds something.
+// its removal attempted (or does not exist); otherwise the number of sub-folders that stayed, or 1
+// when the folder itself still holds something. The folder's final path is taken once at the start
+// and every deletion goes through the verified deletion against it: a folder that is itself a link
+// (1), a linked sub-folder (it stays, and counts as kept), a linked file or a file whose name holds
+// a separator (it stays) never leads a deletion outside the folder.
 INT32U RemoveFilesByTable(const wchar_t* folder, const LeftoverFileEntry* table);
 
 // Reads the product's folder from the registry and removes its leftover files. 1 when the folder
-// was left empty and its removal attempted, 0 otherwise (no key, no usable folder, content kept).
+// was left empty and its removal attempted or does not exist, 0 otherwise (no key, a folder refused
+// by CheckProductFolder, content kept).
 int RemoveProductFiles();

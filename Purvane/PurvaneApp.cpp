@@ -3,7 +3,9 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include "LeftoverFiles.h"
+#include "ZovYPathSpecBase.h"
 #include "ZovZInterfaceRegistry.h"
+#include "ZovZString.h"
 
 namespace {
 const AFX_MSGMAP_ENTRY kPurvaneAppEntries[] = {
@@ -32,7 +34,7 @@ BOOL CPurvaneApp::InitInstance() {
     ::CoInitialize(nullptr);  // kept for the whole run
 
     ZovZInterfaceRegistry::Init();
-    // The default code page of path objects (UTF-8) is set here once path objects exist.
+    ZovYPathSpecDefaultCodePage = kZovZCodePageUtf8;  // every path object from here on holds UTF-8
 
     registInfo.EnumMsiProducts();
     {

@@ -2,6 +2,7 @@
 #include "RegistInfoList.h"
 #include <windows.h>
 #include <msi.h>
+#include <cwchar>
 #include <shlobj.h>
 #include "LeftoverFiles.h"
 #include "RegistryKey.h"
@@ -40,14 +41,16 @@ void UninstallSilently(const CString& code) {
 void DeleteInstallerRegistration(const CString& code) {
     CString match;
     {
+        // Opened as the deletion opens them, without following links: a link below the key is no
+        // registration of its own.
         RegistryKey products;
-        if (!products.OpenLocalMachine(kInstallerProducts))
+        if (!products.OpenLocalMachineLink(kInstallerProducts, KEY_READ) || products.IsLink())
             return;
         CString name;
         for (DWORD index = 0; match.IsEmpty() && products.EnumSubkey(index, name); ++index) {
             const CString path = CString(kInstallerProducts) + L"\\" + name;
             RegistryKey product;
-            if (!product.OpenLocalMachine(path))
+            if (!product.OpenLink(products.Get(), name, KEY_READ))
                 continue;
             DWORD type = REG_NONE;
             CString icon;
@@ -96,24 +99,54 @@ bool CRegistInfoList::DeleteUninstallKeys(const CString& view, const CString& co
     return true;
 }
 
-void CRegistInfoList::DeleteKeyTree(const wchar_t* keyPath) {
-    const CString path(keyPath);
+namespace {
+// Far beyond any real key tree; no key tree, links or not, can take the walk deeper than this.
+const int kMaxKeyTreeDepth = 512;
+
+// Deletes the subkey `name` of `parent` with all its subkeys, leaves first. Every key is opened
+// with REG_OPTION_OPEN_LINK: a link is deleted itself and never entered, so the walk stays inside
+// the tree it was given. Keys more than kMaxKeyTreeDepth levels below the top are not entered.
+void DeleteSubkeyTree(HKEY parent, const CString& name, int depth) {
     {
         RegistryKey key;
-        if (!key.OpenLocalMachine(path))
+        if (!key.OpenLink(parent, name, KEY_READ))
             return;
-        CString name;
-        CString previous;
-        bool passed = false;
-        // Index 0 each time: every pass deletes the subkey it found. The same name twice means
-        // that subkey could not be deleted, which ends the walk.
-        while (key.EnumSubkey(0, name)) {
-            if (passed && name == previous)
-                break;
-            DeleteKeyTree(path + L"\\" + name);
-            previous = name;
-            passed = true;
+        if (!key.IsLink()) {
+            CString subkey;
+            CString previous;
+            bool passed = false;
+            // Index 0 each time: every pass deletes the subkey it found. The same name twice means
+            // that subkey could not be deleted, which ends the walk.
+            while (depth < kMaxKeyTreeDepth && key.EnumSubkey(0, subkey)) {
+                if (passed && subkey == previous)
+                    break;
+                DeleteSubkeyTree(key.Get(), subkey, depth + 1);
+                previous = subkey;
+                passed = true;
+            }
         }
     }
-    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, path);
+    // Opened again, by its parent's handle and without following a link, only to delete it: a key
+    // that still holds a subkey stays.
+    RegistryKey doomed;
+    if (doomed.OpenLink(parent, name, DELETE))
+        doomed.DeleteOpenKey();
+}
+}  // namespace
+
+void CRegistInfoList::DeleteKeyTree(const wchar_t* keyPath) {
+    if (keyPath == nullptr)
+        return;
+    const wchar_t* last = std::wcsrchr(keyPath, L'\\');
+    if (last == nullptr) {
+        DeleteSubkeyTree(HKEY_LOCAL_MACHINE, keyPath, 0);
+        return;
+    }
+    // The parent is reached without following a link on the way, and must not be one itself: a
+    // path that leads through a link deletes nothing.
+    RegistryKey parent;
+    if (!parent.OpenLocalMachineLink(CString(keyPath, static_cast<int>(last - keyPath)), KEY_QUERY_VALUE) ||
+        parent.IsLink())
+        return;
+    DeleteSubkeyTree(parent.Get(), last + 1, 0);
 }

@@ -1,6 +1,22 @@
 #include "RegistryKey.h"
+#include <winternl.h>
 #include <cwchar>
+#include <string>
+#include <utility>
 #include <vector>
+
+// The one call that deletes a key through its own handle: RegDeleteKeyW opens the key by name again
+// and so would follow a link to its target.
+extern "C" NTSYSAPI NTSTATUS NTAPI NtDeleteKey(HANDLE keyHandle);
+
+RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_key = other.m_key;
+        other.m_key = nullptr;
+    }
+    return *this;
+}
 
 bool RegistryKey::OpenLocalMachine(const wchar_t* path) {
     Close();
@@ -9,6 +25,52 @@ bool RegistryKey::OpenLocalMachine(const wchar_t* path) {
         return false;
     m_key = key;
     return true;
+}
+
+bool RegistryKey::OpenLink(HKEY parent, const wchar_t* name, REGSAM access) {
+    Close();
+    if (parent == nullptr || name == nullptr || *name == L'\0' || std::wcschr(name, L'\\') != nullptr)
+        return false;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK, access, &key) != ERROR_SUCCESS)
+        return false;
+    m_key = key;
+    return true;
+}
+
+bool RegistryKey::OpenLocalMachineLink(const wchar_t* path, REGSAM access) {
+    Close();
+    if (path == nullptr || *path == L'\0')
+        return false;
+    RegistryKey current;  // empty: HKEY_LOCAL_MACHINE
+    const wchar_t* component = path;
+    for (;;) {
+        const wchar_t* end = std::wcschr(component, L'\\');
+        const std::wstring name = end ? std::wstring(component, end) : std::wstring(component);
+        HKEY parent = current.m_key != nullptr ? current.m_key : HKEY_LOCAL_MACHINE;
+        RegistryKey next;
+        // Components on the way only need to be read (to tell a link); the last gets `access`.
+        if (!next.OpenLink(parent, name.c_str(), end ? KEY_QUERY_VALUE : access))
+            return false;
+        if (end == nullptr) {
+            *this = std::move(next);
+            return true;
+        }
+        if (next.IsLink())
+            return false;
+        current = std::move(next);
+        component = end + 1;
+    }
+}
+
+bool RegistryKey::IsLink() const {
+    DWORD type = REG_NONE;
+    return ::RegQueryValueExW(m_key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+           type == REG_LINK;
+}
+
+bool RegistryKey::DeleteOpenKey() const {
+    return m_key != nullptr && NT_SUCCESS(::NtDeleteKey(m_key));
 }
 
 void RegistryKey::Close() {

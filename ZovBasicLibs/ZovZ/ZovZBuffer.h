@@ -52,7 +52,9 @@ public:
     ZovZBuffer() : data(nullptr), count(0), owns(true), link(nullptr), retries(g_zovzBufferDefaultRetries), used(-1) {}
     ZovZBuffer(const ZovZBuffer&) = delete;
 
-    // Frees the storage: 0, or -1 when there was none. Leaves `owns` as it is.
+    // Releases the storage: 0, or -1 when there was none. Storage that the buffer does not own (an
+    // array handed away by Detach) is let go without being freed or accounted again. Leaves `owns`
+    // as it is.
     virtual INT16S DeleteFunc();
     // Replaces the storage by room for n elements (the old storage is freed when owned). NULL when n,
     // taken as a signed number, is below 1 or the allocation failed; the buffer is then empty.
@@ -90,8 +92,8 @@ public:
     ZovZBufferAligned() : heapBlock(nullptr) { GetDefaultAlignment(&alignment, &alignOffset); }
     ZovZBufferAligned(const ZovZBufferAligned&) = delete;
     ~ZovZBufferAligned() override {
-        // An aligned heap block can never be handed away, so it is always this buffer's to free.
-        if (this->owns || heapBlock != nullptr)
+        // A buffer that does not own its storage never frees it.
+        if (this->owns)
             ZovZBufferAligned::DeleteFunc();
     }
 
@@ -166,8 +168,12 @@ template <class T>
 INT16S ZovZBuffer<T>::DeleteFunc() {
     if (data == nullptr)
         return -1;
-    delete[] data;
-    AccountSub(ElementBytes(count));
+    // After Detach the array is the caller's: freeing it here would free it under the caller, and
+    // its bytes already left the counter.
+    if (owns) {
+        delete[] data;
+        AccountSub(ElementBytes(count));
+    }
     data = nullptr;
     count = 0;
     if (link != nullptr)
@@ -247,12 +253,15 @@ template <class T, INT32U N>
 INT16S ZovZBufferAligned<T, N>::DeleteFunc() {
     if (this->data == nullptr)
         return -1;
-    if (heapBlock != nullptr) {
-        ZovZAlignedFree(heapBlock);
-        ZovZBufferBase::AccountSub(this->ElementBytes(this->count));
-    } else if (!IsInline()) {
-        // Storage that this buffer did not allocate: freeing it here would use the wrong allocator.
-        ZovZBufferDetail::ReportForeignStorage();
+    // A buffer frees only storage that it allocated and owns; storage it does not own is let go.
+    if (this->owns) {
+        if (heapBlock != nullptr) {
+            ZovZAlignedFree(heapBlock);
+            ZovZBufferBase::AccountSub(this->ElementBytes(this->count));
+        } else if (!IsInline()) {
+            // Storage that this buffer did not allocate: freeing it would use the wrong allocator.
+            ZovZBufferDetail::ReportForeignStorage();
+        }
     }
     this->data = nullptr;
     this->count = 0;
@@ -265,7 +274,7 @@ INT16S ZovZBufferAligned<T, N>::DeleteFunc() {
 
 template <class T, INT32U N>
 T* ZovZBufferAligned<T, N>::New(INT32U n, bool ownsStorage) {
-    if (this->owns || heapBlock != nullptr)
+    if (this->owns)
         DeleteFunc();
     if (static_cast<INT32S>(n) < 1) {
         this->data = nullptr;

@@ -7,6 +7,7 @@ ZovZInterfaceRegistryEntry* ZovZInterfaceRegistry::records = nullptr;
 INT32S ZovZInterfaceRegistry::count = 0;
 INT32S ZovZInterfaceRegistry::capacity = 0;
 bool ZovZInterfaceRegistry::initialised = false;
+ZovZInterfaceRegistryInitHook ZovZInterfaceRegistry::initHook = nullptr;
 
 namespace {
 const INT32S kGrowBy = 10;
@@ -24,8 +25,11 @@ void ZovZInterfaceRegistry::Init() {
     if (initialised)
         return;
     initialised = true;
-    // The shell wrappers' factories are registered here once that library provides them.
+    if (initHook != nullptr)
+        initHook();
 }
+
+void ZovZInterfaceRegistry::SetInitHook(ZovZInterfaceRegistryInitHook hook) { initHook = hook; }
 
 void ZovZInterfaceRegistry::Term() {
     if (!initialised)

@@ -10,6 +10,8 @@
 // Wraps p in a new wrapper object that the caller owns. Factories return the wrapper as a
 // pointer to the wrappers' common base class.
 typedef void* (*ZovZInterfaceFactory)(IUnknown* p);
+// Registers the factories of a library that stands on this one; run by Init.
+typedef void (*ZovZInterfaceRegistryInitHook)();
 
 class ZovZInterfaceRegistryEntry {
 public:
@@ -24,8 +26,11 @@ class ZovZInterfaceRegistry {
 public:
     ZovZInterfaceRegistry() = delete;
 
-    // Registers the library's wrapper factories once; again after Term.
+    // Registers the wrapper factories once (through the hook); again after Term.
     static void Init();
+    // The core library does not know the wrapper classes: the library that defines them sets this
+    // hook from one of its global objects, and Init runs it. NULL: Init registers nothing.
+    static void SetInitHook(ZovZInterfaceRegistryInitHook hook);
     // Empties the table.
     static void Term();
     // Appends a copy of the entry; the first registration of an identifier wins. Returns 1.
@@ -41,4 +46,5 @@ public:
     static INT32S count;
     static INT32S capacity;
     static bool initialised;
+    static ZovZInterfaceRegistryInitHook initHook;
 };

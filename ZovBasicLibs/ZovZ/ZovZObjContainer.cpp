@@ -1,4 +1,5 @@
 #include "ZovZObjContainer.h"
+#include <windows.h>
 #include "ZovZInterlockedCounter.h"
 
 namespace {
@@ -18,9 +19,16 @@ void TakeReference(ZovZObjContents* o, INT32U size) {
     o->attached = true;
 }
 
+// Whether this thread holds a level of the object's lock beyond the caller's own one.
+bool HeldFurther(const ZovZObjContents* o) {
+    return o->objLock.ownerTid == ::GetCurrentThreadId() && o->objLock.ExLockCnt > 1;
+}
+
 // Drops a container reference and gives up the one level of the object's lock that the caller
-// holds. The last reference deletes the object (after that level is released) and takes back
-// what was accounted for it.
+// holds. The last reference takes back what was accounted for the object and deletes it (after
+// that level is released) -- unless this thread still holds other levels of its lock (a locker
+// on the object, whose thread set or assigned the container): the object must outlive them, so
+// the release of the last of them deletes it (ReleaseLockerLevel).
 void DropReference(ZovZObjContents* o) {
     bool last = false;
     if (o->refCount > 0) {
@@ -35,11 +43,23 @@ void DropReference(ZovZObjContents* o) {
     // size is cleared so that an object that outlives its references is not taken back twice.
     const INT32U s = o->accountedSize;
     o->accountedSize = 0;
+    const bool stillHeld = HeldFurther(o);
     o->objLock.ExUnlock();
-    if (o->IsAutoDelete())
+    if (!stillHeld && o->IsAutoDelete())
         delete o;
     if (s != 0)
         g_zovzObjectMemCounter.Sub(s);
+}
+
+// Gives up one level of the object's lock that a locker holds. An object that lost its last
+// reference while the level was held (attached, yet referenced by no container) is deleted with
+// the last level of its lock.
+void ReleaseLockerLevel(ZovZObjContents* o) {
+    const bool lastLevel = o->objLock.ownerTid == ::GetCurrentThreadId() && o->objLock.ExLockCnt == 1;
+    const bool dropped = lastLevel && o->refCount == 0 && o->attached;
+    o->objLock.ExUnlock();
+    if (dropped && o->IsAutoDelete())
+        delete o;
 }
 }  // namespace
 
@@ -115,7 +135,7 @@ INT16S ZovZObjContainerLocker::Set(ZovZObjContainer* c, bool noWait) {
     // its container holds now), then on its container.
     if (container != nullptr) {
         if (contentsLocked && lockedContents != nullptr)
-            lockedContents->objLock.ExUnlock();
+            ReleaseLockerLevel(lockedContents);
         if (containerLocked)
             container->containerLock.ExUnlock();
     }
@@ -146,7 +166,7 @@ INT16S ZovZObjContainerLocker::ReplaceContents(ZovZObjContents* object, INT32U s
         DropReference(old);
     }
     if (held != nullptr)
-        held->objLock.ExUnlock();
+        ReleaseLockerLevel(held);
     lockedContents = object;
     contentsLocked = true;
     return 0;

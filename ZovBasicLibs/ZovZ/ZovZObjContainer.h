@@ -5,7 +5,9 @@
 // from the first reference to the drop of the last.
 //
 // Lock order: a container's lock before its object's. Every lock here is taken re-entrantly, so
-// a thread holding a locker may still set or assign the same container.
+// a thread holding a locker may still set or assign the same container; when that drops the
+// object's last reference, the object lives on until the last level of its lock that the thread
+// holds is given up, so that no locker is left pointing at freed memory.
 #pragma once
 #include "ZovZSemaphoreX.h"
 #include "ZovZTypes.h"

@@ -10,7 +10,11 @@ public:
     ZovZStDeleter& operator=(const ZovZStDeleter&) = delete;
 
     // Deletes the object held (when owned), then holds p, owned exactly when p is not NULL.
+    // Resetting to the object already held changes nothing: deleting it and keeping it would
+    // leave a dangling pointer to be deleted a second time.
     void Reset(T* p) {
+        if (p == object)
+            return;
         if (owns)
             delete object;
         object = p;

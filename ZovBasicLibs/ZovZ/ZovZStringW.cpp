@@ -27,8 +27,14 @@ INT32U ResolveCodePage(INT32U cp) {
     return cp;
 }
 
+// The unit that the group of four bytes at p carries.
+inline unsigned short GroupUnit(const unsigned char* p) {
+    return static_cast<unsigned short>(((p[0] & 0x0F) << 12) | ((p[1] & 0x0F) << 8) | ((p[2] & 0x0F) << 4) |
+                                       (p[3] & 0x0F));
+}
+
 // Decodes the well-formed escaped text s into dst (room for cap units, terminator included):
-// the units before the first zero unit, or -1 when they and their terminator do not fit.
+// its units, or -1 when they and their terminator do not fit.
 int DecodeEscaped(const char* s, unsigned short* dst, size_t cap) {
     size_t n = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
@@ -38,11 +44,8 @@ int DecodeEscaped(const char* s, unsigned short* dst, size_t cap) {
             u = *p;
             p += 1;
         } else {
-            u = static_cast<unsigned short>(((p[0] & 0x0F) << 12) | ((p[1] & 0x0F) << 8) | ((p[2] & 0x0F) << 4) |
-                                            (p[3] & 0x0F));
+            u = GroupUnit(p);
             p += 4;
-            if (u == 0)
-                break;
         }
         if (n + 1 >= cap)
             return -1;
@@ -83,6 +86,11 @@ int ZovZCountEscapedChars(const char* s) {
                 if ((p[i] & 0xF0) != kTags[i])
                     return -1;
             }
+            // Only the shortest form is valid: a group for a unit below 0x80 (a '/', '\', '.' or
+            // the end of the text) would pass every byte-wise check of the narrow text unseen and
+            // then appear on decoding, as an over-long form would in UTF-8.
+            if (GroupUnit(p) < 0x80)
+                return -1;
             p += 4;
         }
         if (n == 0x7FFFFFFF)
@@ -144,6 +152,9 @@ INT16S ZovZMultiByteToWide(const char* src, wchar_t* dst, int dstBytes, INT32U* 
             *outLength = static_cast<INT32U>(n);
         return 0;
     }
+    // UTF-8 that is not valid would otherwise become U+FFFD: another text, reported as success.
+    if (cp == kZovZCodePageUtf8)
+        flags |= MB_ERR_INVALID_CHARS;
     const int r = ::MultiByteToWideChar(cp, flags, src, -1, dst, capacity);
     if (r < 1 || r >= capacity)
         return -1;
@@ -173,6 +184,10 @@ INT16S ZovZWideToMultiByte(const wchar_t* src, char* dst, int dstBytes, bool fai
     }
     BOOL usedDefaultChar = FALSE;
     const bool utf = (cp == kZovZCodePageUtf7 || cp == kZovZCodePageUtf8);
+    // A lone surrogate has no UTF-8 form: without this it would become U+FFFD and be reported
+    // as converted. UTF-8 has no default character to report instead.
+    if (cp == kZovZCodePageUtf8)
+        flags |= WC_ERR_INVALID_CHARS;
     const int r = ::WideCharToMultiByte(cp, flags, src, -1, dst, dstBytes, nullptr, utf ? nullptr : &usedDefaultChar);
     if (r < 1 || r >= dstBytes)
         return -1;

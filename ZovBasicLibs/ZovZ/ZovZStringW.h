@@ -12,8 +12,9 @@
 const INT16S kZovZStatusNotMarked = -10001;
 
 bool ZovZIsMarkedText(const char* s);
-// UTF-16 units that the escaped text s (no marker) decodes to; 0 for ""; -1 when malformed. Reads
-// nothing past the terminator.
+// UTF-16 units that the escaped text s (no marker) decodes to; 0 for ""; -1 when malformed (a
+// group for a unit below 0x80, zero included, is malformed: only the shortest form is valid).
+// Reads nothing past the terminator.
 int ZovZCountEscapedChars(const char* s);
 // Value of the hexadecimal digit at c, or -1.
 signed char ZovZHexCharToInt(const char* c);
@@ -21,10 +22,12 @@ signed char ZovZHexCharToInt(const char* c);
 // byte) character; -1 when there is none.
 int ZovZFindCharMB(const char* s, char c);
 // Narrow text to UTF-16 in a caller buffer of dstBytes bytes: 0, or -1 when it cannot be decoded
-// or does not fit (the result, its terminator and one more unit must fit).
+// (for UTF-8, any invalid sequence) or does not fit (the result, its terminator and one more unit
+// must fit).
 INT16S ZovZMultiByteToWide(const char* src, wchar_t* dst, int dstBytes, INT32U* outLength, INT32U codePage, INT32U flags);
-// UTF-16 to narrow text in a caller buffer of dstBytes bytes: 0, or -1 when it does not fit or, with
-// failIfDefaultChar, when a character has no representation in the code page.
+// UTF-16 to narrow text in a caller buffer of dstBytes bytes: 0, or -1 when it does not fit, when
+// the text holds a lone surrogate and the code page is UTF-8, or, with failIfDefaultChar, when a
+// character has no representation in the code page.
 INT16S ZovZWideToMultiByte(const wchar_t* src, char* dst, int dstBytes, bool failIfDefaultChar, INT32U codePage, INT32U flags);
 // *out (when not NULL) becomes the marked form of src, tagged 65530.
 INT16S ZovZMakeMarkedString(ZovZString* out, const wchar_t* src);

@@ -108,16 +108,16 @@ F Ordinal(HMODULE m, WORD ordinal) {
 // The members as plain functions taking the object first, which is how they are called on x64.
 typedef void (*CtorFn)(void*);
 typedef void (*DtorFn)(void*);
-typedef INT16S (*DecolorFn)(void*, INT32S, INT32S);
-typedef INT32S (*GetNearestFn)(void*, INT32S, INT32S, INT32S);
-typedef INT32S (*GetPaletteFn)(void*, ZovZPixel32*);
+typedef INT16S (*DecolorFn)(void*, long, long);
+typedef long (*GetNearestFn)(void*, long, long, long);
+typedef long (*GetPaletteFn)(void*, ZovZPixel32*);
 typedef INT16S (*PreScanFn)(void*);
-typedef INT16S (*ScanFn)(void*, INT32S, INT32S);
+typedef INT16S (*ScanFn)(void*, long, long);
 typedef INT16S (*SetFunc2Fn)(void*, ZovZDecolorReadFunc, ZovZDecolorWriteFunc, ZovZDecolorProgressFunc2);
 typedef INT16S (*SetFuncFn)(void*, ZovZDecolorReadFunc, ZovZDecolorWriteFunc, ZovZDecolorProgressFunc);
-typedef INT16S (*SetGammaFn)(void*, double, double, double, INT32S, INT32S, INT32S);
-typedef INT16S (*SetPaletteFn)(void*, INT32S, ZovZPixel32*, INT8U);
-typedef INT16S (*SetParamFn)(void*, INT32S, INT32S, INT32S, INT32S);
+typedef INT16S (*SetGammaFn)(void*, double, double, double, long, long, long);
+typedef INT16S (*SetPaletteFn)(void*, long, ZovZPixel32*, INT8U);
+typedef INT16S (*SetParamFn)(void*, long, long, long, long);
 
 TestImage Gradient() {
     TestImage img(24, 8);
@@ -138,6 +138,30 @@ TEST(DecolorExports, TableHasThirteenOrdinalsFromOne) {
     for (WORD ordinal = 1; ordinal <= 13; ++ordinal)
         EXPECT_NE(nullptr, GetProcAddress(exe.h, MAKEINTRESOURCEA(ordinal))) << ordinal;
     EXPECT_EQ(nullptr, GetProcAddress(exe.h, MAKEINTRESOURCEA(14)));
+
+    // Beside each ordinal, the name of the member as declared: integers are `long`, the
+    // callbacks' integers 32-bit `int`.
+    static const char* const names[13] = {
+        "_ZN11ZovZDecolorC1Ev",
+        "_ZN11ZovZDecolorD1Ev",
+        "_ZN11ZovZDecolor7DecolorEll",
+        "_ZN11ZovZDecolor10GetNearestElll",
+        "_ZN11ZovZDecolor10GetPaletteEP11ZovZPixel32",
+        "_ZN11ZovZDecolor7PreScanEv",
+        "_ZN11ZovZDecolor4ScanEll",
+        "_ZN11ZovZDecolor8ScanHistEll",
+        "_ZN11ZovZDecolor8SetFunc2EPFiiiPiS0_S0_EPFiiiiEPFiiiE",
+        "_ZN11ZovZDecolor7SetFuncEPFiiiPiS0_S0_EPFiiiiEPFviiE",
+        "_ZN11ZovZDecolor8SetGammaEdddlll",
+        "_ZN11ZovZDecolor10SetPaletteElP11ZovZPixel32h",
+        "_ZN11ZovZDecolor8SetParamEllll",
+    };
+    EXPECT_EQ(13u, dir->NumberOfNames);
+    for (WORD ordinal = 1; ordinal <= 13; ++ordinal) {
+        FARPROC byName = GetProcAddress(exe.h, names[ordinal - 1]);
+        EXPECT_NE(nullptr, byName) << names[ordinal - 1];
+        EXPECT_EQ(GetProcAddress(exe.h, MAKEINTRESOURCEA(ordinal)), byName) << names[ordinal - 1];
+    }
 }
 
 TEST(DecolorExports, EngineRunsThroughTheOrdinals) {

@@ -416,6 +416,22 @@ TEST_F(DecolorTest, OutOfRangeValuesAreClamped) {
     BuildPalette(p, none);
     EXPECT_EQ(6, p.cells[511].head);
     EXPECT_EQ(6, p.GetNearest(255, 255, 255));
+
+    // Mapped plainly or with diffusion, (-1, -1, -1) is black and (256, 300, 999) white, even as
+    // the first pixel of the image.
+    for (INT32S strength : {0, 90}) {
+        ZovZDecolor q;
+        q.SetParam(strength, 0, 0, 2);
+        ZovZPixel32 black = {0, 0, 0, 0};
+        q.SetPalette(0, &white, ZOVZ_DECOLOR_PRESET);
+        q.SetPalette(1, &black, ZOVZ_DECOLOR_PRESET);
+        TestImage edges(2, 1, {-1, -1, -1, 0});
+        edges.At(1, 0) = {256, 300, 999, 0};
+        BuildPalette(q, edges);
+        ASSERT_EQ(0, q.Decolor(2, 1));
+        EXPECT_EQ(1, edges.Index(0, 0)) << strength;
+        EXPECT_EQ(0, edges.Index(1, 0)) << strength;
+    }
 }
 
 // --- Nearest colour ----------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 #include "CFileFind.h"
+#include "../filesystem/WineUnixSide.h"
 #include "LeftoverFiles.h"
+#include "ZovYVerifiedDelete.h"
 
 namespace {
 
@@ -56,17 +58,37 @@ const char* const kTableFiles[] = {
 
 std::wstring Wide(const char* s) { return std::wstring(s, s + strlen(s)); }
 
+std::string ReadText(const std::wstring& path) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char buffer[256];
+    DWORD got = 0;
+    ::ReadFile(h, buffer, sizeof buffer, &got, nullptr);
+    ::CloseHandle(h);
+    return std::string(buffer, got);
+}
+
 class LeftoverFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         wchar_t temp[MAX_PATH];
         ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
         root = std::wstring(temp) + L"purvane-leftover-" + std::to_wstring(::GetCurrentProcessId());
-        DeleteTree(root);
+        RemoveRoot();
         ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
         product = root + L"\\Korvessa";
     }
-    void TearDown() override { DeleteTree(root); }
+    void TearDown() override { RemoveRoot(); }
+
+    void RemoveRoot() {
+        // A name that Windows cannot hold is removed from the Unix side.
+        const std::string unixRoot = wine_unix::UnixPath(root);
+        if (Exists(root) && !unixRoot.empty() && wine_unix::StartTool(L"rm", {"-rf", "--", unixRoot}))
+            wine_unix::WaitFor([&] { return !Exists(root); });
+        DeleteTree(root);
+    }
+    bool UnixSideReachable() { return !wine_unix::UnixPath(root).empty(); }
 
     // Fills the product's folder with every file of the table; the first one read-only.
     void FillWithTable() {
@@ -147,21 +169,62 @@ TEST_F(LeftoverFilesTest, MissingFolderIsNoHindrance) {
 
 // A linked sub-folder leads out of the product's folder: what it leads to stays untouched.
 TEST_F(LeftoverFilesTest, LinkedSubFolderIsNeverEntered) {
+    if (!UnixSideReachable())
+        GTEST_SKIP() << "not under Wine";
     const std::wstring outside = root + L"\\outside";
     ASSERT_TRUE(::CreateDirectoryW(outside.c_str(), nullptr));
     WriteText(outside + L"\\keep.pdf", "outside");
     FillWithTable();
     DeleteTree(product + L"\\manual");
-    // Wine reports success here without making the link; the end-to-end scenarios plant one there.
-    ::CreateSymbolicLinkW((product + L"\\manual").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
-    const DWORD attributes = ::GetFileAttributesW((product + L"\\manual").c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        GTEST_SKIP() << "this system makes no folder links";
+    ASSERT_TRUE(wine_unix::MakeLink(product, L"manual", outside));
 
     EXPECT_EQ(RemoveFilesByTable(product.c_str(), kLeftoverFileTable), 1u);
-    EXPECT_TRUE(Exists(outside + L"\\keep.pdf"));
-    EXPECT_TRUE(Exists(product + L"\\manual"));
+    EXPECT_EQ(ReadText(outside + L"\\keep.pdf"), "outside");
+    EXPECT_TRUE(wine_unix::Lists(product, L"manual"));
     EXPECT_FALSE(Exists(product + L"\\Korvessa.exe"));
+    EXPECT_FALSE(Exists(product + L"\\res"));
+
+    // The product's folder itself a link: nothing is deleted through it.
+    const std::wstring linked = root + L"\\linked";
+    FillWithTable();
+    ASSERT_TRUE(wine_unix::MakeLink(root, L"linked", product));
+    EXPECT_EQ(RemoveFilesByTable(linked.c_str(), kLeftoverFileTable), 1u);
+    for (const char* rel : kTableFiles)
+        EXPECT_TRUE(Exists(product + L"\\" + Wide(rel))) << rel;
+}
+
+// Files planted to lead the deletion outside: a link to a file outside in a sub-folder and at the
+// top, and a Unix name that climbs out of "res". Each stays, keeping its folder, and what it leads
+// to stays byte for byte.
+TEST_F(LeftoverFilesTest, LinkedFilesAndClimbingNamesLeadNowhere) {
+    if (!UnixSideReachable())
+        GTEST_SKIP() << "not under Wine";
+    const std::wstring outside = root + L"\\outside";
+    ASSERT_TRUE(::CreateDirectoryW(outside.c_str(), nullptr));
+    const char* const victims[] = {"victim.icc", "win.ini"};
+    for (const char* v : victims)
+        WriteText(outside + L"\\" + Wide(v), v);
+    WriteText(root + L"\\victim.txt", "victim at the root");
+    FillWithTable();
+    ASSERT_TRUE(::DeleteFileW((product + L"\\Korvessa.ini").c_str()));
+    ASSERT_TRUE(wine_unix::MakeLink(product, L"Korvessa.ini", outside + L"\\win.ini"));
+    ASSERT_TRUE(wine_unix::MakeLink(product + L"\\iccprofiles", L"link.icc", outside + L"\\victim.icc"));
+    WriteText(product + L"\\res\\odd.txt", "odd");
+    // From res, "..\..\victim.txt" is root\victim.txt.
+    ASSERT_TRUE(wine_unix::RenameToUnixName(product + L"\\res", L"odd.txt", "..\\..\\victim.txt"));
+
+    EXPECT_EQ(RemoveFilesByTable(product.c_str(), kLeftoverFileTable), 2u);  // iccprofiles and res
+
+    for (const char* v : victims)
+        EXPECT_EQ(ReadText(outside + L"\\" + Wide(v)), v);
+    EXPECT_EQ(ReadText(root + L"\\victim.txt"), "victim at the root");
+    EXPECT_TRUE(wine_unix::Lists(product, L"Korvessa.ini"));
+    EXPECT_TRUE(wine_unix::Lists(product + L"\\iccprofiles", L"link.icc"));
+    EXPECT_TRUE(wine_unix::Lists(product + L"\\res", L"..\\..\\victim.txt"));
+    EXPECT_FALSE(Exists(product + L"\\Korvessa.exe"));
+    EXPECT_FALSE(Exists(product + L"\\iccprofiles\\sRGB.icc"));
+    EXPECT_FALSE(Exists(product + L"\\res\\readme.txt"));
+    EXPECT_FALSE(Exists(product + L"\\manual"));
 }
 
 TEST(LeftoverFileTable, HasSixteenFilesThenSevenSubFolders) {
@@ -192,9 +255,47 @@ TEST(IsUsableProductFolder, OnlyAbsoluteFoldersBelowARoot) {
         {L"Korvessa", false}, {L"C:Korvessa", false}, {L"\\Korvessa", false}, {L".\\Korvessa", false},
         {L"C:\\Korvessa\\..", false}, {L"\\\\server\\share", false}, {L"\\\\server\\share\\", false},
         {L"\\\\server", false}, {L"1:\\Korvessa", false},
+        // Device forms, some naming a volume or share root: refused whatever follows.
+        {L"\\\\?\\C:\\Korvessa", false}, {L"\\\\?\\C:\\", false}, {L"\\\\?\\UNC\\server\\share", false},
+        {L"\\\\?\\UNC\\server\\share\\Korvessa", false}, {L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1", false},
+        {L"\\\\?\\GLOBALROOT\\??\\C:", false}, {L"\\\\.\\C:\\Korvessa", false}, {L"\\\\.\\GLOBALROOT\\??\\C:", false},
+        {L"//?/C:/Korvessa", false}, {L"//./C:/Korvessa", false}, {L"\\\\?", false}, {L"\\??\\C:\\Korvessa", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsUsableProductFolder(c.folder), c.usable) << CStringW(c.folder).GetLength();
+}
+
+// The folder check on disk: only a plain folder below a root, which is not itself a link, is cleaned.
+TEST_F(LeftoverFilesTest, ProductFolderCheckOnDisk) {
+    FillWithTable();
+    CString productFinal;
+    bool isLink = true;
+    ASSERT_EQ(ZovYGetFolderFinalPath(product.c_str(), productFinal, &isLink), ZovYVerifyResult::Ok);
+    const bool unix = UnixSideReachable();
+    if (unix) {
+        ASSERT_TRUE(wine_unix::MakeLink(root, L"linked", product));
+        ASSERT_TRUE(wine_unix::MakeLink(root, L"above", root));
+    }
+    struct Case { std::wstring folder; ProductFolderState state; bool needsUnix; };
+    const Case cases[] = {
+        {product, ProductFolderState::Usable, false},
+        {product + L"\\", ProductFolderState::Usable, false},
+        {product + L"\\res\\..", ProductFolderState::Usable, false},
+        {L"\\\\?\\" + product, ProductFolderState::Refused, false},
+        {L"\\\\.\\" + product, ProductFolderState::Refused, false},
+        {root + L"\\none", ProductFolderState::Missing, false},
+        {product + L"\\Korvessa.exe", ProductFolderState::Refused, false},
+        {L"C:\\", ProductFolderState::Refused, false},
+        {root + L"\\linked", ProductFolderState::Refused, true},        // the folder itself a link
+        {root + L"\\above\\Korvessa", ProductFolderState::Usable, true},  // a link on the way to it
+    };
+    for (const Case& c : cases) {
+        if (c.needsUnix && !unix)
+            continue;
+        CString finalPath = L"stale";
+        EXPECT_EQ(CheckProductFolder(c.folder.c_str(), finalPath), c.state) << c.folder.size();
+        EXPECT_EQ(finalPath, c.state == ProductFolderState::Usable ? productFinal : CString()) << c.folder.size();
+    }
 }
 
 // RemoveProductFiles takes the folder from the product's key; a refused value deletes nothing.
@@ -254,10 +355,14 @@ TEST_F(ProductFilesTest, RefusedValuesDeleteNothing) {
     ::GetCurrentDirectoryW(MAX_PATH, previous);
     ASSERT_TRUE(::SetCurrentDirectoryW(product.c_str()));
     struct Case { std::wstring value; DWORD type; };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {L"", REG_SZ}, {L".", REG_SZ}, {L"res", REG_SZ}, {L"C:", REG_SZ}, {L"\\", REG_SZ}, {L"C:\\", REG_SZ},
-        {product, REG_EXPAND_SZ}, {product, REG_MULTI_SZ},
+        {product, REG_EXPAND_SZ}, {product, REG_MULTI_SZ}, {L"\\\\?\\" + product, REG_SZ},
     };
+    if (UnixSideReachable()) {
+        ASSERT_TRUE(wine_unix::MakeLink(root, L"linked", product));
+        cases.push_back({root + L"\\linked", REG_SZ});  // its target would be cleaned
+    }
     for (const Case& c : cases) {
         SetDirectory(c.value, c.type);
         EXPECT_EQ(RemoveProductFiles(), 0) << c.value.size();

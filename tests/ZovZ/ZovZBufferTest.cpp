@@ -301,3 +301,86 @@ TEST(ZovZBuffer, ForeignStorageIsReportedNotFreed) {
     EXPECT_EQ(asserts + 2, ZovZDebug::GetAssertSequence());
     EXPECT_EQ(before, BufferBytes());
 }
+
+// A buffer that does not own its storage never frees it: after Detach the array is the caller's
+// (DeleteFunc lets it go without destroying its elements or taking its bytes back a second time),
+// and an aligned block that the buffer was told not to own outlives the buffer. Storage that is
+// owned but foreign is still reported (above), so a buffer frees only what it allocated and owns.
+TEST(ZovZBuffer, StorageThatIsNotOwnedIsNeverFreed) {
+    const INT64S before = BufferBytes();
+    const INT64S itemsBefore = BufferItems();
+    const INT32U asserts = ZovZDebug::GetAssertSequence();
+
+    Tracked* taken = nullptr;
+    {
+        ZovZBuffer<Tracked> buf;
+        ASSERT_NE(nullptr, buf.New(5, true));
+        taken = buf.Detach();
+        ASSERT_NE(nullptr, taken);
+        EXPECT_EQ(before, BufferBytes());
+        EXPECT_EQ(0, buf.DeleteFunc());
+        EXPECT_EQ(nullptr, buf.data);
+        EXPECT_EQ(0u, buf.count);
+        EXPECT_EQ(5, Tracked::live);  // the caller's elements are still alive
+        EXPECT_EQ(before, BufferBytes());
+        EXPECT_EQ(itemsBefore, BufferItems());
+        EXPECT_EQ(-1, buf.DeleteFunc());
+    }
+    EXPECT_EQ(5, Tracked::live);
+    if (Tracked::live == 5)  // never a second delete when the buffer did free it
+        delete[] taken;
+    EXPECT_EQ(0, Tracked::live);
+
+    {
+        ZovZBufferINT8U small(100, true);
+        ASSERT_EQ(small.InlineData(), small.Detach());
+        EXPECT_EQ(0, small.DeleteFunc());
+        EXPECT_EQ(nullptr, small.data);
+    }
+
+    // Frees, as its owner would, an aligned block that a buffer left alone -- only when the counter
+    // shows that it was left alone, so that a failure here never frees a block twice.
+    auto freeByHand = [&](unsigned char* block, INT64S bytes) {
+        if (block != nullptr && BufferBytes() == before + bytes) {
+            ZovZAlignedFree(block);
+            g_zovzBufferMemCounter.Sub(bytes);
+        }
+    };
+    unsigned char* block = nullptr;
+    {
+        ZovZBufferINT8U buf;
+        ASSERT_NE(nullptr, buf.New(200, false));
+        block = buf.heapBlock;
+        EXPECT_EQ(before + 200, BufferBytes());
+        EXPECT_EQ(0, buf.DeleteFunc());  // let go, not freed
+        EXPECT_EQ(nullptr, buf.data);
+        EXPECT_EQ(nullptr, buf.heapBlock);
+        EXPECT_EQ(before + 200, BufferBytes());
+    }
+    freeByHand(block, 200);
+    {
+        ZovZBufferINT8U buf;
+        ASSERT_NE(nullptr, buf.New(200, false));
+        block = buf.heapBlock;
+        unsigned char* renewed = buf.New(300, false);  // renewing does not free it either
+        EXPECT_EQ(before + 500, BufferBytes());
+        if (BufferBytes() == before + 500) {
+            ZovZAlignedFree(renewed);
+            g_zovzBufferMemCounter.Sub(300);
+        }
+        buf.data = nullptr;
+        buf.heapBlock = nullptr;
+    }
+    freeByHand(block, 200);
+    {
+        ZovZBufferINT8U buf;
+        ASSERT_NE(nullptr, buf.New(200, false));
+        block = buf.heapBlock;
+    }
+    EXPECT_EQ(before + 200, BufferBytes());  // the buffer's destruction freed nothing
+    freeByHand(block, 200);
+
+    EXPECT_EQ(before, BufferBytes());
+    EXPECT_EQ(itemsBefore, BufferItems());
+    EXPECT_EQ(asserts, ZovZDebug::GetAssertSequence());  // nothing was taken for foreign storage
+}

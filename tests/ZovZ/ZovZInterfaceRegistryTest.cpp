@@ -90,9 +90,14 @@ TEST_F(ZovZInterfaceRegistryTest, GrowsByTenAndKeepsTheOrder) {
 
 TEST_F(ZovZInterfaceRegistryTest, InitAndTermFillAndEmptyTheTable) {
     ZovZInterfaceRegistry::Init();
-    ZovZInterfaceRegistry::Init();  // does nothing the second time
     EXPECT_TRUE(ZovZInterfaceRegistry::initialised);
     const INT32S afterInit = ZovZInterfaceRegistry::count;
+    const INT32S capacityAfterInit = ZovZInterfaceRegistry::capacity;
+    const ZovZInterfaceRegistryEntry* const recordsAfterInit = ZovZInterfaceRegistry::records;
+    ZovZInterfaceRegistry::Init();  // does nothing the second time
+    EXPECT_EQ(afterInit, ZovZInterfaceRegistry::count);
+    EXPECT_EQ(capacityAfterInit, ZovZInterfaceRegistry::capacity);
+    EXPECT_EQ(recordsAfterInit, ZovZInterfaceRegistry::records);
     const IID a = MakeIid(9, 9);
     ZovZInterfaceRegistry::Register(ZovZInterfaceRegistryEntry(&a, &FactoryA));
     EXPECT_EQ(afterInit + 1, ZovZInterfaceRegistry::count);
@@ -108,4 +113,30 @@ TEST_F(ZovZInterfaceRegistryTest, InitAndTermFillAndEmptyTheTable) {
     ZovZInterfaceRegistry::Init();
     EXPECT_EQ(afterInit, ZovZInterfaceRegistry::count);
     EXPECT_TRUE(g_calls.empty());
+}
+
+namespace {
+int g_hookRuns;
+IID g_hookIid = MakeIid(42, 42);
+void RegisteringHook() {
+    ++g_hookRuns;
+    ZovZInterfaceRegistry::Register(ZovZInterfaceRegistryEntry(&g_hookIid, &FactoryA));
+}
+}  // namespace
+
+// The library that defines the wrappers hands Init its registrations through the hook.
+TEST_F(ZovZInterfaceRegistryTest, InitRunsTheHookOncePerFilling) {
+    const ZovZInterfaceRegistryInitHook previous = ZovZInterfaceRegistry::initHook;
+    ZovZInterfaceRegistry::SetInitHook(&RegisteringHook);
+    g_hookRuns = 0;
+    ZovZInterfaceRegistry::Init();
+    ZovZInterfaceRegistry::Init();
+    EXPECT_EQ(1, g_hookRuns);
+    EXPECT_EQ(&g_wrapperA, ZovZInterfaceRegistry::CreateWrapper(&g_hookIid, FakeInterface(1)));
+    ZovZInterfaceRegistry::Term();
+    EXPECT_EQ(nullptr, ZovZInterfaceRegistry::Find(&g_hookIid));
+    ZovZInterfaceRegistry::Init();
+    EXPECT_EQ(2, g_hookRuns);
+    EXPECT_NE(nullptr, ZovZInterfaceRegistry::Find(&g_hookIid));
+    ZovZInterfaceRegistry::SetInitHook(previous);
 }

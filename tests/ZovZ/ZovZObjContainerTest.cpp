@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <atomic>
+#include <cstring>
+#include <functional>
+#include <new>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -44,6 +47,109 @@ bool FreeForOthers(ZovZSemaphoreX& lock) {
         return true;
     });
 }
+
+// Shows every touch of an object's memory after it was freed, not by luck: each block gets pages
+// of its own, and freeing it fills them with a pattern and makes them inaccessible. An access
+// faults; the fault is counted and let through (the pages become accessible again), so that the
+// test reports it instead of dying, and a write shows in the pattern. The pages are kept until the
+// watch ends, so nothing else can be placed there meanwhile.
+class FreedMemoryWatch {
+public:
+    static const unsigned char kPoison = 0xDD;
+
+    FreedMemoryWatch() {
+        s_count = 0;
+        s_touches = 0;
+        m_handler = ::AddVectoredExceptionHandler(1, &OnFault);
+    }
+    ~FreedMemoryWatch() {
+        ::RemoveVectoredExceptionHandler(m_handler);
+        for (int i = 0; i < s_count; ++i)
+            ::VirtualFree(s_blocks[i].base, 0, MEM_RELEASE);
+        s_count = 0;
+    }
+    FreedMemoryWatch(const FreedMemoryWatch&) = delete;
+    FreedMemoryWatch& operator=(const FreedMemoryWatch&) = delete;
+
+    static void* Allocate(size_t bytes) {
+        if (s_count == kMaxBlocks)
+            throw std::bad_alloc();
+        void* p = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (p == nullptr)
+            throw std::bad_alloc();
+        s_blocks[s_count++] = Block{static_cast<unsigned char*>(p), bytes, false};
+        return p;
+    }
+    static void Free(void* p) {
+        for (int i = 0; i < s_count; ++i) {
+            Block& b = s_blocks[i];
+            if (b.base == p && !b.freed) {
+                std::memset(b.base, kPoison, b.size);
+                DWORD old = 0;
+                ::VirtualProtect(b.base, b.size, PAGE_NOACCESS, &old);
+                b.freed = true;
+            }
+        }
+    }
+
+    int Touches() const { return s_touches; }
+    // Every freed block still holds the pattern.
+    bool PoisonIntact() const {
+        for (int i = 0; i < s_count; ++i) {
+            const Block& b = s_blocks[i];
+            if (!b.freed)
+                continue;
+            DWORD old = 0;
+            ::VirtualProtect(b.base, b.size, PAGE_READONLY, &old);
+            for (size_t k = 0; k < b.size; ++k) {
+                if (b.base[k] != kPoison)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Block {
+        unsigned char* base;
+        size_t size;
+        bool freed;
+    };
+    static const int kMaxBlocks = 64;
+    static Block s_blocks[kMaxBlocks];
+    static int s_count;
+    static volatile LONG s_touches;
+
+    static LONG CALLBACK OnFault(EXCEPTION_POINTERS* e) {
+        const EXCEPTION_RECORD* r = e->ExceptionRecord;
+        if (r->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || r->NumberParameters < 2)
+            return EXCEPTION_CONTINUE_SEARCH;
+        const unsigned char* at = reinterpret_cast<const unsigned char*>(r->ExceptionInformation[1]);
+        for (int i = 0; i < s_count; ++i) {
+            const Block& b = s_blocks[i];
+            if (b.freed && at >= b.base && at < b.base + b.size) {
+                ::InterlockedIncrement(&s_touches);
+                DWORD old = 0;
+                ::VirtualProtect(b.base, b.size, PAGE_READWRITE, &old);
+                return EXCEPTION_CONTINUE_EXECUTION;
+            }
+        }
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+
+    PVOID m_handler;
+};
+FreedMemoryWatch::Block FreedMemoryWatch::s_blocks[FreedMemoryWatch::kMaxBlocks];
+int FreedMemoryWatch::s_count = 0;
+volatile LONG FreedMemoryWatch::s_touches = 0;
+
+// A shared object whose memory comes from the watch.
+class WatchedProbe : public Probe {
+public:
+    using Probe::Probe;
+    static void* operator new(size_t bytes) { return FreedMemoryWatch::Allocate(bytes); }
+    static void operator delete(void* p) { FreedMemoryWatch::Free(p); }
+};
 
 // Holds a lock on another thread until told to stop.
 class ForeignHolder {
@@ -358,6 +464,115 @@ TEST(ZovZObjContainerLocker, ReplaceContentsSwapsTheLockedObject) {
     EXPECT_TRUE(FreeForOthers(c.containerLock));
     EXPECT_EQ(10, mem.Value());
     EXPECT_EQ(1, mem.Count());
+}
+
+// A thread that holds a locker may itself set or assign the locked container. When that drops
+// the object's last reference, the object must outlive the locker's level on its lock: the
+// locker's release (or its next replacement or Set) gives that level back to live memory, and the
+// object goes with the last level. The object's accounting ends with its last reference.
+TEST(ZovZObjContainerLocker, ObjectDroppedWhileLockedLivesUntilTheLockerLetsGo) {
+    struct Drop {
+        const char* name;
+        std::function<void(ZovZObjContainer& c)> apply;
+    };
+    struct End {
+        const char* name;
+        std::function<void(ZovZObjContainerLocker& locker)> apply;
+    };
+    ZovZObjContainer holdingOther, empty, elsewhere;
+    holdingOther.SetContents(new Probe(), 0);
+    const Drop drops[] = {
+        {"SetContents(NULL)", [](ZovZObjContainer& c) { c.SetContents(nullptr, 0); }},
+        {"SetContents(another object)", [](ZovZObjContainer& c) { c.SetContents(new Probe(), 0); }},
+        {"Assign from an empty container", [&](ZovZObjContainer& c) { c.Assign(empty); }},
+        {"Assign from a container with another object", [&](ZovZObjContainer& c) { c.Assign(holdingOther); }},
+    };
+    const End ends[] = {
+        {"Release", [](ZovZObjContainerLocker& l) { l.Release(); }},
+        {"ReplaceContents(NULL)", [](ZovZObjContainerLocker& l) { EXPECT_EQ(0, l.ReplaceContents(nullptr, 0)); }},
+        {"ReplaceContents(an object)", [](ZovZObjContainerLocker& l) { EXPECT_EQ(0, l.ReplaceContents(new Probe(), 0)); }},
+        {"Set(another container)", [&](ZovZObjContainerLocker& l) { EXPECT_EQ(0, l.Set(&elsewhere, false)); }},
+    };
+    for (const Drop& drop : drops) {
+        for (const End& end : ends) {
+            SCOPED_TRACE(std::string(drop.name) + ", then " + end.name);
+            FreedMemoryWatch watch;
+            ObjectMemory mem;
+            int deletions = 0;
+            ZovZObjContainer c;
+            c.SetContents(new WatchedProbe(&deletions), 48);
+            {
+                ZovZObjContainerLocker locker(&c, false);
+                drop.apply(c);
+                EXPECT_EQ(0, deletions) << "deleted while the locker holds a level of its lock";
+                EXPECT_EQ(0, mem.Value());
+                EXPECT_EQ(0, mem.Count());
+                end.apply(locker);
+                EXPECT_EQ(1, deletions);
+            }
+            EXPECT_EQ(1, deletions);
+            EXPECT_EQ(0, watch.Touches()) << "freed memory was used";
+            EXPECT_TRUE(watch.PoisonIntact()) << "freed memory was written";
+            EXPECT_TRUE(FreeForOthers(c.containerLock));
+            EXPECT_TRUE(FreeForOthers(elsewhere.containerLock));
+            EXPECT_EQ(0, mem.Value());
+        }
+    }
+
+    // Two lockers of one thread: the object goes with the outer one, the last to let go.
+    FreedMemoryWatch watch;
+    int deletions = 0;
+    ZovZObjContainer c;
+    c.SetContents(new WatchedProbe(&deletions), 0);
+    {
+        ZovZObjContainerLocker outer(&c, false);
+        {
+            ZovZObjContainerLocker inner = c.Lock(true);
+            c.SetContents(nullptr, 0);
+        }
+        EXPECT_EQ(0, deletions);
+        EXPECT_EQ(1, outer.lockedContents->objLock.ExLockCnt);
+    }
+    EXPECT_EQ(1, deletions);
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_TRUE(watch.PoisonIntact());
+
+    // An object put back into a container before the locker lets go is alive again: the locker's
+    // release leaves it to the container.
+    deletions = 0;
+    WatchedProbe* back = new WatchedProbe(&deletions);
+    c.SetContents(back, 0);
+    {
+        ZovZObjContainerLocker locker(&c, false);
+        c.SetContents(nullptr, 0);
+        ASSERT_EQ(0, deletions);  // putting back a deleted object would wait on its lock for ever
+        c.SetContents(back, 0);
+    }
+    EXPECT_EQ(0, deletions);
+    EXPECT_EQ(1, back->refCount);
+    c.SetContents(nullptr, 0);
+    EXPECT_EQ(1, deletions);
+    EXPECT_EQ(0, watch.Touches());
+}
+
+// Resetting a deleter to the object it holds changes nothing; deleting it there and keeping it
+// would delete it a second time later.
+TEST(ZovZStDeleter, ResetToTheObjectHeldKeepsIt) {
+    int deletions = 0;
+    {
+        ZovZStDeleter<Probe> owner;
+        Probe* p = new Probe(&deletions);
+        owner.Reset(p);
+        owner.Reset(p);
+        EXPECT_EQ(0, deletions);
+        EXPECT_EQ(p, owner.object);
+        EXPECT_TRUE(owner.owns);
+        if (deletions != 0) {  // never delete it twice, even when the reset did
+            owner.object = nullptr;
+            owner.owns = false;
+        }
+    }
+    EXPECT_EQ(1, deletions);
 }
 
 TEST(ZovZStDeleter, DeletesWhatItOwns) {

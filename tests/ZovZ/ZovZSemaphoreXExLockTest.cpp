@@ -169,7 +169,7 @@ TEST(ZovZSemaphoreXLock2, WaitsForTheBusyLockWithoutHoldingTheOther) {
             }
         });
         // The other thread sleeps in b's wait phase once it has registered there.
-        ASSERT_TRUE(WaitUntil([&] { return b.otherWaitCount > 0; }));
+        EXPECT_TRUE(WaitUntil([&] { return b.otherWaitCount > 0; }));
         EXPECT_EQ(0u, a.lockWord);
         EXPECT_TRUE(a.TryAcquire(3, kSecond));
         a.Release();

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <atomic>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 #include "ZovZCpuFeatures.h"
@@ -108,13 +109,26 @@ TEST(ZovZSemaphoreX, ContendedCounterLosesNoUpdate) {
     EXPECT_EQ(0, lock.otherWaitCount);
 }
 
-// Waiters on one lock share one wait object, which goes back to the pool when the last of them
-// has acquired; the next contention takes the same object again.
+int WaitCount(ZovZSemaphoreX& lock, bool mainSlot) {
+    ZovZSemaphoreXSpin::TakeSpinWord(&lock.waitSpin);
+    const int n = mainSlot ? lock.mainWaitCount : lock.otherWaitCount;
+    ZovZSemaphoreXSpin::ReleaseWord(&lock.waitSpin);
+    return n;
+}
+
+// Waiters on one lock share one wait object, taken from the pool last in, first out, and given back
+// when the last of them has acquired. The pool holds two objects, so that its order shows.
 TEST(ZovZSemaphoreX, WaitersShareOnePooledWaitObject) {
+    std::vector<ZovZSemaphoreXWaitObject*> drained;
+    while (PoolCount() > 0) drained.push_back(ZovZSemaphoreX::GetWaitObject());
+    ZovZSemaphoreXWaitObject* const older = ZovZSemaphoreX::GetWaitObject();
+    ZovZSemaphoreXWaitObject* const newer = ZovZSemaphoreX::GetWaitObject();
+    ASSERT_NE(older, newer);
     for (int waiters : {1, 3}) {
         SCOPED_TRACE(waiters);
+        ZovZSemaphoreX::PutWaitObject(older);
+        ZovZSemaphoreX::PutWaitObject(newer);
         ZovZSemaphoreX lock;
-        const int poolBefore = PoolCount();
         std::atomic<int> done{0};
         std::vector<std::thread> threads;
         ZovZSemaphoreXWaitObject* shared = nullptr;
@@ -126,29 +140,88 @@ TEST(ZovZSemaphoreX, WaitersShareOnePooledWaitObject) {
                     ++done;
                 });
             }
-            ASSERT_TRUE(WaitUntil([&] {
-                ZovZSemaphoreXSpin::TakeSpinWord(&lock.waitSpin);
-                int n = lock.otherWaitCount;
-                ZovZSemaphoreXSpin::ReleaseWord(&lock.waitSpin);
-                return n == waiters;
-            }));
+            EXPECT_TRUE(WaitUntil([&] { return WaitCount(lock, false) == waiters; }));
             shared = lock.otherWaitObject;
-            EXPECT_NE(nullptr, shared);
+            EXPECT_EQ(newer, shared);  // the last one put back
             EXPECT_EQ(nullptr, lock.mainWaitObject);
-            EXPECT_EQ(poolBefore > 0 ? poolBefore - 1 : 0, PoolCount());
+            EXPECT_EQ(1, PoolCount());
             EXPECT_EQ(0, done.load());
         }
         for (auto& t : threads) t.join();
         EXPECT_EQ(waiters, done.load());
         EXPECT_EQ(nullptr, lock.otherWaitObject);
         EXPECT_EQ(0, lock.otherWaitCount);
-        EXPECT_EQ(poolBefore > 0 ? poolBefore : 1, PoolCount());
+        EXPECT_EQ(2, PoolCount());
         EXPECT_TRUE(g_zovzWaitPool.ownsElements);
-        // Last in, first out: the next waiter gets the object just returned.
-        ZovZSemaphoreXWaitObject* again = ZovZSemaphoreX::GetWaitObject();
-        EXPECT_EQ(shared, again);
-        ZovZSemaphoreX::PutWaitObject(again);
+        // Last in, first out: the object just returned comes out first, then the older one.
+        EXPECT_EQ(newer, ZovZSemaphoreX::GetWaitObject());
+        EXPECT_EQ(older, ZovZSemaphoreX::GetWaitObject());
+        EXPECT_EQ(0, PoolCount());
     }
+    ZovZSemaphoreX::PutWaitObject(older);
+    ZovZSemaphoreX::PutWaitObject(newer);
+    for (auto* w : drained) ZovZSemaphoreX::PutWaitObject(w);
+}
+
+// The start-up thread has priority: while it waits for a lock, other threads skip their spin phase
+// and make no attempt in their yield phase, and a release wakes the start-up thread's wait object
+// rather than the other slot's. Here the start-up thread waits in its wait phase; a competitor
+// would spin and yield without end (the lock's rounds are set so once the start-up thread waits);
+// a wait object put in the other slot by hand, with its count at 0, shows whether the release
+// signals it. The start-up thread must take the lock first and the other slot stay unsignalled.
+TEST(ZovZSemaphoreX, WaitingStartUpThreadGoesBeforeOtherThreads) {
+    ASSERT_EQ(g_zovzLockProcess.startupTid, ::GetCurrentThreadId());
+    ZovZSemaphoreX lock;
+    lock.spinCount = 0;
+    lock.yieldRounds = 0;  // the start-up thread goes straight to its wait phase
+    ZovZSemaphoreXWaitObject* const otherSlot = ZovZSemaphoreX::GetWaitObject();
+    while (otherSlot->semaphore.Lock(0)) {
+    }
+    lock.otherWaitObject = otherSlot;
+    lock.otherWaitCount = 1;
+
+    std::string order;  // written only under the lock
+    std::atomic<bool> holding{false}, competitorStarted{false};
+    bool registeredInMainSlot = false, flaggedWaiting = false, otherSlotSignalled = false;
+    std::thread competitor;
+    std::thread holder([&] {
+        ZovZSemaphoreXLock hold(&lock, __LINE__, __FILE__);
+        holding = true;
+        registeredInMainSlot = WaitUntil([&] { return WaitCount(lock, true) == 1; });
+        flaggedWaiting = lock.mainWaiting != 0;
+        lock.spinCount = 0x7FFFFFFF;
+        lock.yieldRounds = 0x7FFFFFFF;
+        competitor = std::thread([&] {
+            competitorStarted = true;
+            ZovZSemaphoreXLock guard(&lock, __LINE__, __FILE__);
+            order += 'O';
+        });
+        WaitUntil([&] { return competitorStarted.load(); });
+        // Its first attempts (before the yield phase) are made while this thread still holds
+        // the lock; after that it only yields while the start-up thread waits.
+        ::Sleep(100);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return holding.load(); }));
+    {
+        ZovZSemaphoreXLock guard(&lock, __LINE__, __FILE__);
+        order += 'M';
+        // Asked before this thread's own release, which signals the other slot (its own is gone).
+        otherSlotSignalled = otherSlot->semaphore.Lock(0) != FALSE;
+    }
+    holder.join();
+    competitor.join();
+    EXPECT_TRUE(registeredInMainSlot);
+    EXPECT_TRUE(flaggedWaiting);
+    EXPECT_EQ("MO", order);
+    EXPECT_FALSE(otherSlotSignalled);
+    EXPECT_EQ(0, lock.mainWaiting);
+    EXPECT_EQ(nullptr, lock.mainWaitObject);
+
+    ZovZSemaphoreXSpin::TakeSpinWord(&lock.waitSpin);
+    lock.otherWaitObject = nullptr;
+    lock.otherWaitCount = 0;
+    ZovZSemaphoreXSpin::ReleaseWord(&lock.waitSpin);
+    ZovZSemaphoreX::PutWaitObject(otherSlot);
 }
 
 // A wait object that cannot be made must leave the lock's wait slots usable and the start-up
@@ -182,13 +255,13 @@ TEST(ZovZSemaphoreX, FailedWaitObjectLeavesNoSpinWordHeld) {
             }
         });
         if (waiterIsMain) {
-            ASSERT_TRUE(WaitUntil([&] { return holding.load(); }));
+            EXPECT_TRUE(WaitUntil([&] { return holding.load(); }));
             waiter();
             release = true;
         } else {
             ZovZSemaphoreXLock hold(&lock, __LINE__, __FILE__);
             holding = true;
-            ASSERT_TRUE(WaitUntil([&] { return threw.load(); }));
+            EXPECT_TRUE(WaitUntil([&] { return threw.load(); }));
         }
         other.join();
         EXPECT_TRUE(threw.load());

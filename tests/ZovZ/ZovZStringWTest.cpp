@@ -103,7 +103,7 @@ TEST(ZovZStringW, MalformedEscapedTextIsRejectedWithinItsBounds) {
         {"never-used byte 0xC5", "\xC5\xA0\xEE\xB9", -1, L""},
         {"never-used byte 0xFF", "\xFF", -1, L""},
         {"bad group after a good one", "\x90\xA0\xEE\xB9\x91", -1, L""},
-        {"group of zero ends the text", "A\x90\xA0\xE0\xB0" "B", 3, L"A"},
+        {"group of zero (the unit 0 has no escaped form)", "A\x90\xA0\xE0\xB0" "B", -1, L""},
         {"marker read as a unit", "\x01" "a", 2, L"\x0001" L"a"},
     };
     for (const Case& c : cases) {
@@ -126,6 +126,58 @@ TEST(ZovZStringW, MalformedEscapedTextIsRejectedWithinItsBounds) {
             EXPECT_EQ(c.decoded, std::wstring(dst));
         }
     }
+}
+
+// A group that carries an ASCII unit is not the shortest form: accepted, it would hide a
+// separator (or the end of the text) from every byte-wise check of the narrow text and produce
+// it on conversion. Every decoding road rejects it and leaves its target as it was.
+TEST(ZovZStringW, OverLongGroupsAreMalformedOnEveryRoad) {
+    struct Case {
+        const char* name;
+        std::string group;
+    };
+    const Case cases[] = {
+        {"'/'", "\x90\xA0\xE2\xBF"},
+        {"'\\'", "\x90\xA0\xE5\xBC"},
+        {"'.'", "\x90\xA0\xE2\xBE"},
+        {"':'", "\x90\xA0\xE3\xBA"},
+        {"NUL", "\x90\xA0\xE0\xB0"},
+        {"0x7F, the last one-byte unit", "\x90\xA0\xE7\xBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string escaped = "dir" + c.group + ".." + c.group + "x";
+        EXPECT_EQ(-1, ZovZCountEscapedChars(escaped.c_str()));
+
+        ZovZStringW w(L"old");
+        EXPECT_EQ(-1, w.SetEscaped(escaped.c_str()));
+        EXPECT_EQ(L"old", Wide(w));
+        EXPECT_EQ(-1, w.SetMarked(("\x01" + escaped).c_str()));
+        EXPECT_EQ(-1, w.SetMultiByte(("\x01" + escaped).c_str(), 0xFFFFFFFFu));
+        EXPECT_EQ(-1, w.SetMultiByte(escaped.c_str(), 65530));
+        EXPECT_EQ(L"old", Wide(w));
+
+        wchar_t dst[32] = {L'?', 0};
+        EXPECT_EQ(-1, ZovZMultiByteToWide(escaped.c_str(), dst, sizeof(dst), nullptr, 65530, 0));
+
+        ZovZString s("old", 0x7FFFFFFF, 1252);
+        EXPECT_EQ(-1, s.SetFromEscaped(escaped.c_str(), true, 65001));
+        EXPECT_EQ(-1, s.SetFromMarked(("\x01" + escaped).c_str(), 65001));
+        EXPECT_EQ(-1, s.SetConverted(65001, escaped.c_str(), 65530, true));
+        EXPECT_STREQ("old", s.GetString());
+        EXPECT_EQ(1252u, s.codePage);
+
+        const ZovZString tagged(escaped.c_str(), 0x7FFFFFFF, 65530);
+        INT16S status = 0;
+        const ZovZString converted = tagged.ConvertCodePage(65001, 65530, &status);
+        EXPECT_EQ(-1, status);
+        EXPECT_EQ(escaped, converted.GetString());
+        EXPECT_EQ(65530u, converted.codePage);
+    }
+    // The shortest group of all, the first unit that needs one, is still valid.
+    ZovZStringW w;
+    EXPECT_EQ(0, w.SetEscaped("\x90\xA0\xE8\xB0"));
+    EXPECT_EQ(L"\x0080", Wide(w));
 }
 
 TEST(ZovZStringW, RandomUtf16RoundTripsThroughTheEscapedForm) {
@@ -266,6 +318,79 @@ TEST(ZovZStringW, UnrepresentableCharactersAndFailedConversions) {
     EXPECT_EQ(-1, m.SetFromEscaped("\x90\xA0", true, 65001));  // malformed
     EXPECT_EQ(0, m.SetEscapedFromMultiByte("\xE9", 1252));
     EXPECT_STREQ("\x90\xA0\xEE\xB9", m.GetString());
+}
+
+// UTF-8 conversions are exact: a lone surrogate (which has no UTF-8 form) and invalid UTF-8 fail
+// instead of becoming U+FFFD, so a name is never silently turned into another one. Other code
+// pages keep their replacement rules.
+TEST(ZovZStringW, Utf8ConversionsThatWouldLoseCharactersFail) {
+    const std::wstring loneSurrogates[] = {
+        L"a\xD800" L"b", L"\xDC00", L"\xDC00\xD800", L"x\xDBFF", L"\xD83D" L"a\xDE00",
+    };
+    for (const std::wstring& text : loneSurrogates) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        char dst[64] = "?";
+        EXPECT_EQ(-1, ZovZWideToMultiByte(text.c_str(), dst, sizeof(dst), false, 65001, 0));
+        EXPECT_EQ(-1, ZovZWideToMultiByte(text.c_str(), dst, sizeof(dst), true, 65001, 0));
+
+        ZovZString s("old", 0x7FFFFFFF, 1252);
+        EXPECT_EQ(-1, s.SetFromWide(text.c_str(), false, 65001));
+        EXPECT_EQ(-1, s.SetWideInCodePage(text.c_str(), false, 65001));
+        EXPECT_STREQ("old", s.GetString());
+        EXPECT_EQ(1252u, s.codePage);
+
+        // The same text in the escaped form cannot be made into UTF-8 either.
+        const ZovZString escaped(EscapedOf(text).c_str(), 0x7FFFFFFF, 65530);
+        INT16S status = 0;
+        const ZovZString converted = escaped.ConvertCodePage(65001, 65530, &status);
+        EXPECT_EQ(-1, status);
+        EXPECT_STREQ(escaped.GetString(), converted.GetString());
+        EXPECT_EQ(65530u, converted.codePage);
+        // Escaped text carries any unit: the lone surrogate survives there.
+        ZovZString kept(nullptr, 0, 65530);
+        EXPECT_EQ(0, kept.SetWideInCodePage(text.c_str(), true, 65530));
+    }
+    // A surrogate pair is a character like any other.
+    char pair[8];
+    EXPECT_EQ(0, ZovZWideToMultiByte(L"\xD83D\xDE00", pair, sizeof(pair), true, 65001, 0));
+    EXPECT_STREQ("\xF0\x9F\x98\x80", pair);
+
+    struct Invalid {
+        const char* name;
+        const char* bytes;
+    };
+    const Invalid invalid[] = {
+        {"truncated sequence", "a\xC3"},
+        {"lone continuation byte", "a\x80" "b"},
+        {"byte never used in UTF-8", "\xFF"},
+        {"over-long '/'", "\xC0\xAF"},
+        {"over-long NUL", "\xC0\x80"},
+        {"encoded surrogate", "\xED\xA0\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+    };
+    for (const Invalid& c : invalid) {
+        SCOPED_TRACE(c.name);
+        wchar_t dst[16] = {L'?', 0};
+        EXPECT_EQ(-1, ZovZMultiByteToWide(c.bytes, dst, sizeof(dst), nullptr, 65001, 0));
+        ZovZStringW w(L"old");
+        EXPECT_EQ(-1, w.SetMultiByte(c.bytes, 65001));
+        EXPECT_EQ(L"old", Wide(w));
+        ZovZString s("old", 0x7FFFFFFF, 1252);
+        EXPECT_EQ(-1, s.SetConverted(65530, c.bytes, 65001, true));
+        EXPECT_STREQ("old", s.GetString());
+        EXPECT_EQ(1252u, s.codePage);
+        ZovZString out("kept", 0x7FFFFFFF, 1252);
+        EXPECT_EQ(0, ZovZString(c.bytes).GetFullPath(&out));
+        EXPECT_STREQ("kept", out.GetString());
+    }
+
+    // Other code pages replace as before: the flags above are not theirs.
+    ZovZString ansi("old", 0x7FFFFFFF, 1252);
+    EXPECT_EQ(0, ansi.SetFromWide(L"a\xD800", false, 1252));
+    EXPECT_STREQ("a?", ansi.GetString());
+    EXPECT_EQ(-1, ansi.SetFromWide(L"a\xD800", true, 1252));
+    ZovZStringW sjis;
+    EXPECT_EQ(0, sjis.SetMultiByte("a\x93", 932));  // a lead byte without its second byte
 }
 
 TEST(ZovZStringW, SetConvertedAndConvertCodePage) {

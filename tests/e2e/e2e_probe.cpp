@@ -2,6 +2,7 @@
 //   e2e_probe products        one line per product: code, installed name, install location (tab-separated)
 //   e2e_probe remove CODE     removes the edition through the run's removal step with the installer's
 //                             user-interface level set to "basic", and prints the level found afterwards
+//   e2e_probe reglink KEY TARGET  makes HKLM\KEY a registry link to HKLM\TARGET
 #include <windows.h>
 #include <msi.h>
 #include <objbase.h>
@@ -53,6 +54,25 @@ int RemoveOne(const wchar_t* code) {
     std::printf("product-state\t%d\n", static_cast<int>(::MsiQueryProductStateW(code)));
     return 0;
 }
+
+// A link key: created as one, its target in the value "SymbolicLinkValue" (REG_LINK, the object
+// name of the target without a terminator).
+int MakeRegistryLink(const wchar_t* key, const wchar_t* target) {
+    HKEY link = nullptr;
+    LONG result = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, REG_OPTION_CREATE_LINK,
+                                    KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr);
+    if (result == ERROR_SUCCESS) {
+        const std::wstring object = std::wstring(L"\\Registry\\Machine\\") + target;
+        result = ::RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(object.data()),
+                                  static_cast<DWORD>(object.size() * sizeof(wchar_t)));
+        ::RegCloseKey(link);
+    }
+    if (result != ERROR_SUCCESS) {
+        std::fprintf(stderr, "reglink %s: error %ld\n", Utf8(key).c_str(), static_cast<long>(result));
+        return 1;
+    }
+    return 0;
+}
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -60,6 +80,8 @@ int wmain(int argc, wchar_t** argv) {
         return ListProducts();
     if (argc == 3 && std::wstring(argv[1]) == L"remove")
         return RemoveOne(argv[2]);
-    std::fprintf(stderr, "usage: e2e_probe products | remove CODE\n");
+    if (argc == 4 && std::wstring(argv[1]) == L"reglink")
+        return MakeRegistryLink(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: e2e_probe products | remove CODE | reglink KEY TARGET\n");
     return 2;
 }

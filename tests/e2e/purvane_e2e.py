@@ -4,12 +4,17 @@ Shared by the end-to-end scenarios (scenarios.py) and the demonstration (scripts
 library only. Every prefix is one of our own; the user's ~/.wine is never touched: the environment
 comes from scripts/wine-env, which sets WINEPREFIX to the given folder and HOME to a scratch folder.
 """
+import ctypes
+import ctypes.util
 import hashlib
 import os
+import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
@@ -434,3 +439,46 @@ def table_files(extra=None):
             files[sub + "/" + n] = ("%s/%s\n" % (sub, n)).encode()
     files.update(extra or {})
     return files
+
+
+class SwapOnFirstDeletion:
+    """Swaps a folder for a symbolic link while a program works in it.
+
+    Watches `folder` (a Unix path) with inotify; at the first deletion in it, renames the folder to
+    `moved` and puts a link to `target` in its place, so that the program finds the link where it
+    checked a plain folder a moment before. The folder should hold enough files that the program is
+    still deleting them when the swap lands: `left` counts the files that the moved folder still held
+    then (0 means the swap came too late to show anything)."""
+
+    IN_DELETE = 0x200
+
+    def __init__(self, folder, target, moved):
+        self.folder, self.target, self.moved = folder, target, moved
+        self.left = None
+        self._stop = False
+        self._libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+        self._fd = self._libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        if self._fd < 0:
+            raise OSError(ctypes.get_errno(), "inotify_init1")
+        if self._libc.inotify_add_watch(self._fd, os.fsencode(folder), self.IN_DELETE) < 0:
+            os.close(self._fd)
+            raise OSError(ctypes.get_errno(), "inotify_add_watch")
+        self._thread = threading.Thread(target=self._watch, daemon=True)
+        self._thread.start()
+
+    def _watch(self):
+        while not self._stop:
+            ready, _, _ = select.select([self._fd], [], [], 0.2)
+            if not ready:
+                continue
+            data = os.read(self._fd, 65536)
+            if len(data) >= 16 and struct.unpack_from("iIII", data)[1] & self.IN_DELETE:
+                os.rename(self.folder, self.moved)
+                os.symlink(self.target, self.folder)
+                self.left = len(os.listdir(self.moved))
+                return
+
+    def stop(self):
+        self._stop = True
+        self._thread.join()
+        os.close(self._fd)

@@ -14,8 +14,9 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from purvane_e2e import (  # noqa: E402
-    INSTALLER_PRODUCTS, MAKER_KEY, NOT_IN_TABLES, PRODUCT_KEY, TABLE_A, TABLE_B, TABLE_FILES, UNINSTALL32,
-    UNINSTALL64, Edition, Prefix, RegFile, c_to_rel, compare, packed_guid, table_files)
+    INSTALLER_PRODUCTS, MAKER_KEY, NOT_IN_TABLES, PRODUCT_KEY, SUB_FOLDER_FILES, TABLE_A, TABLE_B, TABLE_FILES,
+    UNINSTALL32, UNINSTALL64, Edition, Prefix, RegFile, SwapOnFirstDeletion, c_to_rel, compare, packed_guid,
+    table_files, under)
 
 
 class Scenario:
@@ -31,11 +32,16 @@ class Scenario:
     runs: [(DIRECTORY value, working folder on C:)] for scenarios that run Purvane several times,
     each run expected to change nothing at all.
     shortcuts: [(path, "plain", target) or (path, "installer", product code)], made before the run.
-    Paths may start with %DESKTOP%, %COMMON_DESKTOP%, %STARTMENU% or %COMMON_STARTMENU%."""
+    Paths may start with %DESKTOP%, %COMMON_DESKTOP%, %STARTMENU% or %COMMON_STARTMENU%.
+    unix_names: [(folder on C:, file name, bytes)]: files whose names Windows cannot hold (written
+    on the Unix side as they are, a backslash included).
+    swap: (folder, link target, moved to) on C:: the folder is swapped for a link to the target at
+    the first deletion in it while Purvane runs (SwapOnFirstDeletion); what the run leaves in the
+    folder and where it was moved to may then be anything, and is not compared."""
 
     def __init__(self, name, editions=(), maker=None, directory=None, folders=None, registrations=(),
                  gone_keys=(), gone_files=(), uninstalled=(), listed=(), unlisted=(), read_only=(),
-                 links=(), runs=None, probe_remove=None, shortcuts=(), odd_names=(), describe=""):
+                 links=(), runs=None, probe_remove=None, unix_names=(), swap=None, shortcuts=(), describe=""):
         self.name = name
         self.editions = list(editions)
         self.maker = maker
@@ -51,8 +57,9 @@ class Scenario:
         self.links = list(links)          # [(link path on C:, target path on C:)]
         self.runs = runs
         self.probe_remove = probe_remove  # a code removed through the probe instead of Purvane.exe
+        self.unix_names = list(unix_names)
+        self.swap = swap
         self.shortcuts = list(shortcuts)
-        self.odd_names = list(odd_names)  # [(folder, Unix file name, bytes or None)]
         self.describe = describe
 
 
@@ -158,6 +165,59 @@ def leftover_edge_cases():
                                      "defaultprintpresets")])
 
 
+def leftover_hostile_entries():
+    """Entries planted to lead the leftover step outside the product's folder."""
+    b7 = Edition(TABLE_B[6], msi=False)
+    folder = "C:\\Program Files\\ZOV\\Korvessa Pro 5 Beta"
+    outside = "C:\\Users\\Public\\Documents\\Korvessa victims"
+    presets = outside + "\\presets"
+    files = table_files()
+    del files["Korvessa.ini"]
+    for n in SUB_FOLDER_FILES["defaultpresets"]:
+        del files["defaultpresets/" + n]
+    # From res, four levels up is C:\.
+    climbing = "..\\..\\..\\..\\victim.txt"
+    return Scenario(
+        "leftover_hostile_entries",
+        describe="a linked table file, a linked file in a sub-folder, a name climbing out of res and a linked "
+                 "sub-folder delete nothing outside; each stays and keeps its folder",
+        editions=[b7], maker=None, directory=folder,
+        folders={folder: files, "C:\\": {"victim.txt": b"victim at the root\r\n"},
+                 outside: {"victim.icc": b"\x00icc profile outside\xff",
+                           "presets/portrait.qtf": b"preset outside\n", "presets/Index.ini": b"[outside]\n"}},
+        links=[(folder + "\\Korvessa.ini", "C:\\windows\\win.ini"),
+               (folder + "\\iccprofiles\\link.icc", outside + "\\victim.icc"),
+               (folder + "\\defaultpresets", presets)],
+        unix_names=[(folder + "\\res", climbing, b"odd\n")],
+        gone_keys=uninstall_keys(b7),
+        gone_files=[folder + "\\" + n for n in TABLE_FILES if n != "Korvessa.ini"] +
+        [folder + "\\res\\" + n for n in SUB_FOLDER_FILES["res"]] +
+        [folder + "\\iccprofiles\\" + n for n in SUB_FOLDER_FILES["iccprofiles"]] +
+        [folder + "\\" + s for s in ("colormodedata", "defaultdeveloppresets", "defaultprintpresets", "manual")])
+
+
+def leftover_swapped_sub_folder():
+    """A table sub-folder swapped for a link to another folder while the step deletes in it."""
+    b7 = Edition(TABLE_B[6], msi=False)
+    folder = "C:\\Program Files\\ZOV\\Korvessa Pro 5 Beta"
+    victims = "C:\\Users\\Public\\Documents\\Korvessa bitmaps"
+    # Enough files that the step is still deleting them when the swap lands.
+    names = ["frame%04d.bmp" % i for i in range(1000)]
+    files = table_files({"res/" + n: b"bitmap in res\n" for n in names})
+    return Scenario(
+        "leftover_swapped_sub_folder",
+        describe="res swapped for a link to another folder while its files are deleted: nothing of that folder "
+                 "is deleted",
+        editions=[b7], maker=None, directory=folder,
+        folders={folder: files, victims: dict({n: ("%s outside\n" % n).encode() for n in names},
+                                              **{"notes.txt": b"outside\n", "logo.zlf": b"outside\n"})},
+        swap=(folder + "\\res", victims, folder + "\\res.moved"),
+        gone_keys=uninstall_keys(b7),
+        gone_files=[folder + "\\" + n for n in TABLE_FILES] +
+        [folder + "\\" + s for s in ("colormodedata", "defaultdeveloppresets", "defaultpresets",
+                                     "defaultprintpresets", "iccprofiles", "manual")])
+
+
 def directory_missing():
     b8 = Edition(TABLE_B[7], arch="x64", folder="Korvessa Pro 5")
     sibling = "C:\\Program Files\\ZOV\\Korvessa Pro 5"
@@ -174,11 +234,14 @@ def directory_refused():
     # working folder of the runs is C:\, so "Korvessa" and "C:" resolve there).
     root_files = {n: b"root\n" for n in TABLE_FILES[:4]}
     root_files.update({"res/splash.bmp": b"root\n"})
-    runs = [(v, "C:\\") for v in ("C:\\", "C:", "\\", "", "Korvessa", ".\\Korvessa", "C:Korvessa")]
+    # Device forms, and a folder that is itself a link to C:\ (the table would be applied to the root).
+    runs = [(v, "C:\\") for v in ("C:\\", "C:", "\\", "", "Korvessa", ".\\Korvessa", "C:Korvessa",
+                                  "\\\\?\\C:\\Korvessa", "\\\\.\\C:\\Korvessa", "C:\\Link", "C:\\Link\\")]
     return Scenario(
         "directory_refused",
-        describe="root, empty and relative DIRECTORY values delete nothing",
-        maker=None, folders={"C:\\": root_files, "C:\\Korvessa": table_files()}, runs=runs)
+        describe="root, empty, relative, device-form and linked DIRECTORY values delete nothing",
+        maker=None, folders={"C:\\": root_files, "C:\\Korvessa": table_files()}, links=[("C:\\Link", "C:\\")],
+        runs=runs)
 
 
 def installer_ui_level():
@@ -221,7 +284,7 @@ def shortcuts_removed():
         read_only=[common_programs + "\\Tools\\App tool.lnk"],
         links=[(programs + "\\Linked", "C:\\Outside"),
                ("%COMMON_DESKTOP%\\evil.lnk", "C:\\Outside2\\victim.lnk")],
-        odd_names=[("%COMMON_DESKTOP%", "..\\..\\..\\Outside3\\v.lnk", None)],
+        unix_names=[("%COMMON_DESKTOP%", "..\\..\\..\\Outside3\\v.lnk", b"odd name\n")],
         gone_keys=uninstall_keys(b) + uninstall_keys(a),
         gone_files=[b.install_dir, "%COMMON_DESKTOP%\\Korvessa B.lnk", programs + "\\ZOV",
                     "%DESKTOP%\\App.lnk", common_programs + "\\Tools\\App tool.lnk"],
@@ -241,8 +304,70 @@ def shortcuts_directory_refused():
 
 
 SCENARIOS = {f().name: f for f in (installer_ui_level, decision_no_maker_key, decision_maker_key_without_subkey,
-                                   decision_maker_key_with_subkey, leftover_edge_cases, directory_missing,
+                                   decision_maker_key_with_subkey, leftover_edge_cases, leftover_hostile_entries,
+                                   leftover_swapped_sub_folder, directory_missing,
                                    directory_refused, shortcuts_removed, shortcuts_directory_refused)}
+
+
+class LinkedRegistryScenario(Scenario):
+    """A scenario whose registry also holds keys of no edition and registry links.
+
+    outside: [(key below HKLM, [(value name, kind, data)])], keys that must stay as they are.
+    registry_links: [(link key, target key)] below HKLM, made by the probe after the rest of the
+    set-up (regedit cannot write links)."""
+
+    def __init__(self, name, outside=(), registry_links=(), **kwargs):
+        super().__init__(name, **kwargs)
+        self.outside = list(outside)
+        self.registry_links = list(registry_links)
+
+
+def set_up_registry_links(pfx, probe, sc):
+    if not isinstance(sc, LinkedRegistryScenario):
+        return
+    reg = RegFile()
+    for key, values in sc.outside:
+        reg.key(key, values)
+    pfx.import_reg(reg)
+    for link, target in sc.registry_links:
+        pfx.wine(probe, "reglink", link, target)
+
+
+VICTIM_KEYS = [("Software\\Victim", [("Owner", "sz", "someone else"), ("Count", "dword", 7)]),
+               ("Software\\Victim\\Inner", [("Data", "sz", "inner data")]),
+               ("Software\\VictimLeaf", [("Data", "sz", "a key without subkeys")])]
+
+
+def registry_links_lead_nowhere():
+    # A link inside an edition's uninstall tree, and uninstall keys that are links themselves.
+    b1 = Edition(TABLE_B[0], msi=False, tree_depth=2)
+    b2 = Edition(TABLE_B[1], msi=False, entry_view=32)
+    inside = b1.view() + "\\InstallShield Uninstall Information\\" + b1.code + "\\Level1\\ToVictim"
+    own = UNINSTALL64 + "\\" + b2.code
+    information = UNINSTALL32 + "\\InstallShield Uninstall Information\\" + b2.code
+    return LinkedRegistryScenario(
+        "registry_links_lead_nowhere",
+        describe="registry links in and as uninstall keys are deleted themselves; the keys they lead to stay",
+        editions=[b1, b2], outside=VICTIM_KEYS,
+        registry_links=[(inside, "Software\\Victim"), (own, "Software\\VictimLeaf"),
+                        (information, "Software\\Victim")],
+        gone_keys=uninstall_keys(b1) + uninstall_keys(b2) + [own, information])
+
+
+def registry_link_loop():
+    # A link to its own parent in an edition's uninstall tree; the leftover step comes after it.
+    b3 = Edition(TABLE_B[2], msi=False, tree_depth=1)
+    tree = b3.view() + "\\InstallShield Uninstall Information\\" + b3.code
+    folder = "C:\\Program Files\\ZOV\\Korvessa Pro 5 Beta"
+    return LinkedRegistryScenario(
+        "registry_link_loop",
+        describe="a registry link to its own parent ends the key walk; the run ends normally and removes the leftovers",
+        editions=[b3], maker=None, directory=folder, folders={folder: table_files()},
+        registry_links=[(tree + "\\Level1\\Loop", tree + "\\Level1"), (tree + "\\Up", tree)],
+        gone_keys=uninstall_keys(b3), gone_files=[folder])
+
+
+SCENARIOS.update({f().name: f for f in (registry_links_lead_nowhere, registry_link_loop)})
 
 
 # --- running them ------------------------------------------------------------------------------
@@ -253,7 +378,7 @@ def expand_shell_folders(pfx, sc):
     sc.folders = {x(k): v for k, v in sc.folders.items()}
     sc.shortcuts = [(x(p), kind, x(arg)) for p, kind, arg in sc.shortcuts]
     sc.links = [(x(link), x(target)) for link, target in sc.links]
-    sc.odd_names = [(x(folder), name, data) for folder, name, data in sc.odd_names]
+    sc.unix_names = [(x(folder), name, data) for folder, name, data in sc.unix_names]
     sc.read_only = [x(p) for p in sc.read_only]
     sc.gone_files = [x(p) for p in sc.gone_files]
 
@@ -276,10 +401,9 @@ def set_up(pfx, sc, workdir, shortcut_tool=None):
     pfx.make_shortcuts(shortcut_tool, sc.shortcuts)
     for link, target in sc.links:
         os.symlink(pfx.unix(target), pfx.unix(link))
-    for folder, name, data in sc.odd_names:
-        # A Unix name that holds backslashes: one entry for Windows, a climb out when a path is built from it.
+    for folder, name, data in sc.unix_names:
         with open(os.path.join(pfx.unix(folder), name), "wb") as f:
-            f.write(data or b"odd name\n")
+            f.write(data)
     for path in sc.read_only:
         pfx.set_read_only(path)
 
@@ -306,8 +430,9 @@ def installer_records(pfx, snapshot, editions):
 
 
 def run_purvane(pfx, purvane, cwd="C:\\"):
-    pfx.wine(purvane, cwd=pfx.unix(cwd) if cwd != "C:\\" else pfx.drive_c, check=False)
+    r = pfx.wine(purvane, cwd=pfx.unix(cwd) if cwd != "C:\\" else pfx.drive_c, check=False)
     pfx.wait()
+    return r.returncode
 
 
 def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
@@ -320,6 +445,7 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
         pfx.create()
         expand_shell_folders(pfx, sc)
         set_up(pfx, sc, base, shortcut_tool)
+        set_up_registry_links(pfx, probe, sc)
         if sc.probe_remove:
             out = pfx.wine(probe, "remove", sc.probe_remove).stdout.decode(errors="replace")
             found = dict(line.split("\t", 1) for line in out.splitlines() if "\t" in line)
@@ -346,9 +472,24 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
         # What must go must have been there: a set-up that failed to write it proves nothing.
         problems += ["set-up: key missing: HKLM\\" + k for k in sc.gone_keys if k.lower() not in before.machine]
         problems += ["set-up: missing: " + f for f in sc.gone_files if c_to_rel(f) not in before.files]
-        run_purvane(pfx, purvane)
+        swapper = SwapOnFirstDeletion(*(pfx.unix(p) for p in sc.swap)) if sc.swap else None
+        try:
+            exit_code = run_purvane(pfx, purvane)
+        finally:
+            if swapper:
+                swapper.stop()
+        if exit_code != 0:
+            problems.append("Purvane.exe ended with exit code %d" % exit_code)
+        if swapper and not swapper.left:
+            problems.append("set-up: the swap came %s" % ("never" if swapper.left is None else "too late"))
+        elif swapper:
+            print("    the swap landed with %d files left in the folder" % swapper.left)
         after = pfx.snapshot()
-        allow_key, allow_file = installer_records(pfx, before, sc.uninstalled)
+        allow_key, installer_file = installer_records(pfx, before, sc.uninstalled)
+        swapped = [c_to_rel(sc.swap[0]), c_to_rel(sc.swap[2])] if sc.swap else []
+
+        def allow_file(rel):
+            return installer_file(rel) or under(rel, swapped)
         problems += compare(before, after, gone_keys=sc.gone_keys,
                             gone_files=[c_to_rel(f) for f in sc.gone_files],
                             allow_key=allow_key, allow_file=allow_file)

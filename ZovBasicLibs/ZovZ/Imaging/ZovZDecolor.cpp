@@ -15,6 +15,11 @@ const INT32S kLinearUpTo = 32;
 
 inline INT32S Clamp(INT32S v, INT32S lo, INT32S hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// An argument of an exported member; wider than 32 bits only off Windows.
+inline INT32S ToInt32(long v) {
+    return static_cast<INT32S>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+}
+
 inline INT32S Distance(INT32S r1, INT32S g1, INT32S b1, INT32S r2, INT32S g2, INT32S b2) {
     INT32S dr = r1 - r2, dg = g1 - g2, db = b1 - b2;
     return (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
@@ -315,21 +320,21 @@ ZovZDecolor::ZovZDecolor()
 ZovZDecolor::~ZovZDecolor() {}
 
 INT16S ZovZDecolor::SetGamma(double gammaRed, double gammaGreen, double gammaBlue,
-                             INT32S lr, INT32S lg, INT32S lb) {
-    levelsRed = Clamp(lr, 256, kMaxLevels);
-    levelsGreen = Clamp(lg, 256, kMaxLevels);
-    levelsBlue = Clamp(lb, 256, kMaxLevels);
+                             long lr, long lg, long lb) {
+    levelsRed = Clamp(ToInt32(lr), 256, kMaxLevels);
+    levelsGreen = Clamp(ToInt32(lg), 256, kMaxLevels);
+    levelsBlue = Clamp(ToInt32(lb), 256, kMaxLevels);
     BuildTables(gammaRed, levelsRed, forwardRed, inverseRed);
     BuildTables(gammaGreen, levelsGreen, forwardGreen, inverseGreen);
     BuildTables(gammaBlue, levelsBlue, forwardBlue, inverseBlue);
     return 0;
 }
 
-INT16S ZovZDecolor::SetParam(INT32S s, INT32S t, INT32S q, INT32S k) {
-    strength = Clamp(s, 0, 100);
-    threshold = Clamp(t, 0, 50);
-    quantisation = (q < 0 || q > 3) ? 0 : q;
-    kernel = (k < 0 || k > 2) ? 2 : k;
+INT16S ZovZDecolor::SetParam(long s, long t, long q, long k) {
+    strength = Clamp(ToInt32(s), 0, 100);
+    threshold = Clamp(ToInt32(t), 0, 50);
+    quantisation = (q < 0 || q > 3) ? 0 : static_cast<INT32S>(q);
+    kernel = (k < 0 || k > 2) ? 2 : static_cast<INT32S>(k);
     return 0;
 }
 
@@ -347,7 +352,7 @@ INT16S ZovZDecolor::SetFunc2(ZovZDecolorReadFunc r, ZovZDecolorWriteFunc w, ZovZ
     return 0;
 }
 
-INT16S ZovZDecolor::SetPalette(INT32S index, ZovZPixel32* colour, INT8U status) {
+INT16S ZovZDecolor::SetPalette(long index, ZovZPixel32* colour, INT8U status) {
     if (index < 0 || index >= kEntries)
         return ZOVZ_DECOLOR_ERR_INDEX;
     if (status != ZOVZ_DECOLOR_FREE && status != ZOVZ_DECOLOR_PRESET && status != ZOVZ_DECOLOR_RESERVED &&
@@ -414,7 +419,8 @@ INT32S ZovZDecolor::Progress(INT32S phase, INT32S percent) {
     return 0;
 }
 
-INT16S ZovZDecolor::ScanHist(INT32S width, INT32S height) {
+INT16S ZovZDecolor::ScanHist(long wide, long high) {
+    const INT32S width = ToInt32(wide), height = ToInt32(high);
     if (!reader)
         return ZOVZ_DECOLOR_ERR_NOFUNC;
     ByteCells byteCells;
@@ -444,7 +450,8 @@ INT16S ZovZDecolor::ScanHist(INT32S width, INT32S height) {
     return 0;
 }
 
-INT16S ZovZDecolor::Scan(INT32S width, INT32S height) {
+INT16S ZovZDecolor::Scan(long wide, long high) {
+    const INT32S width = ToInt32(wide), height = ToInt32(high);
     if (!reader)
         return ZOVZ_DECOLOR_ERR_NOFUNC;
     if (!quotasDistributed)
@@ -770,7 +777,7 @@ INT16S ZovZDecolor::AddPixel(INT32S x, INT32S y, const ByteCells& byteCells, Rep
     return 0;
 }
 
-INT32S ZovZDecolor::GetPalette(ZovZPixel32* out) {
+long ZovZDecolor::GetPalette(ZovZPixel32* out) {
     for (INT32S i = 0; i < kEntries; ++i) {
         const ZovZDecolorEntry& e = palette[i];
         ZovZPixel32& o = out[i];
@@ -854,8 +861,8 @@ INT32S ZovZDecolor::NearestCell(INT32S& R, INT32S& G, INT32S& B) const {
     return (Clamp(R * 8 / levelsRed, 0, 7) * 8 + Clamp(G * 8 / levelsGreen, 0, 7)) * 8 + Clamp(B * 8 / levelsBlue, 0, 7);
 }
 
-INT32S ZovZDecolor::GetNearest(INT32S red, INT32S green, INT32S blue) {
-    INT32S R = red, G = green, B = blue;
+long ZovZDecolor::GetNearest(long red, long green, long blue) {
+    INT32S R = ToInt32(red), G = ToInt32(green), B = ToInt32(blue);
     const INT32S own = NearestCell(R, G, B);
     // Stops a chain walk, and the walks after it, once the visitor has its answer.
     auto chain = [this](INT32S cell, auto& visit) {
@@ -982,16 +989,19 @@ void ZovZDecolor::ErrorColour(INT32S index, INT32S& r, INT32S& g, INT32S& b) con
     b = forwardBlue[inverseBlue[Clamp(e.blue, 0, kMaxLevels - 1)] & m[2]];
 }
 
-INT16S ZovZDecolor::Decolor(INT32S width, INT32S height) {
+INT16S ZovZDecolor::Decolor(long width, long height) {
     if (!reader || !writer)
         return ZOVZ_DECOLOR_ERR_NOFUNC;
-    return strength == 0 ? DecolorPlain(width, height) : DecolorDiffuse(width, height);
+    const INT32S w = ToInt32(width), h = ToInt32(height);
+    return strength == 0 ? DecolorPlain(w, h) : DecolorDiffuse(w, h);
 }
 
 INT16S ZovZDecolor::DecolorPlain(INT32S width, INT32S height) {
     std::unique_ptr<NearTable> table(new NearTable);
     BuildNearTable(*table);
-    INT32S lastR = -1, lastG = -1, lastB = -1, lastIndex = 0;
+    // The last colour looked up, after clamping; none before the first pixel.
+    bool haveLast = false;
+    INT32S lastR = 0, lastG = 0, lastB = 0, lastIndex = 0;
     INT32S a = Progress(2, 0);
     if (a < 0)
         return AbortStatus(a);
@@ -1006,12 +1016,15 @@ INT16S ZovZDecolor::DecolorPlain(INT32S width, INT32S height) {
                 index = transparentIndex;
             } else {
                 // Runs of one colour are common; the palette does not change while mapping.
-                if (r != lastR || g != lastG || b != lastB) {
+                r = Clamp(r, 0, 255);
+                g = Clamp(g, 0, 255);
+                b = Clamp(b, 0, 255);
+                if (!haveLast || r != lastR || g != lastG || b != lastB) {
+                    haveLast = true;
                     lastR = r;
                     lastG = g;
                     lastB = b;
-                    lastIndex = Nearest(*table, forwardRed[Clamp(r, 0, 255)], forwardGreen[Clamp(g, 0, 255)],
-                                        forwardBlue[Clamp(b, 0, 255)]);
+                    lastIndex = Nearest(*table, forwardRed[r], forwardGreen[g], forwardBlue[b]);
                 }
                 index = lastIndex;
             }

@@ -70,18 +70,20 @@ public:
     ZovZDecolor();
     ~ZovZDecolor();
 
+    // The exported members take and give `long`, so that their exported names are fixed; it is
+    // 32-bit on Windows, and values beyond 32 bits elsewhere are clamped like any out-of-range one.
     INT16S SetGamma(double gammaRed, double gammaGreen, double gammaBlue,
-                    INT32S levelsRed, INT32S levelsGreen, INT32S levelsBlue);
-    INT16S SetParam(INT32S strength, INT32S threshold, INT32S quantisation, INT32S kernel);
+                    long levelsRed, long levelsGreen, long levelsBlue);
+    INT16S SetParam(long strength, long threshold, long quantisation, long kernel);
     INT16S SetFunc(ZovZDecolorReadFunc reader, ZovZDecolorWriteFunc writer, ZovZDecolorProgressFunc progress);
     INT16S SetFunc2(ZovZDecolorReadFunc reader, ZovZDecolorWriteFunc writer, ZovZDecolorProgressFunc2 progress);
-    INT16S SetPalette(INT32S index, ZovZPixel32* colour, INT8U status);
+    INT16S SetPalette(long index, ZovZPixel32* colour, INT8U status);
     INT16S PreScan();
-    INT16S ScanHist(INT32S width, INT32S height);
-    INT16S Scan(INT32S width, INT32S height);
-    INT32S GetPalette(ZovZPixel32* out);
-    INT32S GetNearest(INT32S red, INT32S green, INT32S blue);
-    INT16S Decolor(INT32S width, INT32S height);
+    INT16S ScanHist(long width, long height);
+    INT16S Scan(long width, long height);
+    long GetPalette(ZovZPixel32* out);
+    long GetNearest(long red, long green, long blue);
+    INT16S Decolor(long width, long height);
 
     enum { kEntries = 256, kCells = 512, kMaxLevels = 4096 };
 

@@ -1,0 +1,306 @@
+// The verified deletion against Wine's real file system, with links and names made on its Unix side.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "WineUnixSide.h"
+#include "ZovYVerifiedDelete.h"
+
+namespace {
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << "cannot create test file";
+    DWORD written = 0;
+    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(h);
+}
+
+std::string ReadBytes(const std::wstring& path) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (::ReadFile(h, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        bytes.append(chunk, got);
+    ::CloseHandle(h);
+    return bytes;
+}
+
+// Deletes a test tree by plain means, never entering a linked folder.
+void DeleteTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + L"\\" + name;
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                DeleteTree(path);
+            } else if (name.find(L'\\') == std::wstring::npos) {
+                ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                if (!::DeleteFileW(path.c_str()))
+                    ::RemoveDirectoryW(path.c_str());
+            }
+        } while (::FindNextFileW(h, &data));
+        ::FindClose(h);
+    }
+    ::RemoveDirectoryW(folder.c_str());
+}
+
+const char* ResultName(ZovYVerifyResult r) {
+    static const char* const names[] = {"Ok", "Missing", "BadName", "ReparsePoint", "Elsewhere", "WrongKind",
+                                        "NotEmpty", "Failed"};
+    return names[static_cast<int>(r)];
+}
+
+#define EXPECT_RESULT(expected, actual) EXPECT_STREQ(ResultName(expected), ResultName(actual))
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+class VerifiedDeleteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+        root = std::wstring(temp) + L"zovy-verified-" + std::to_wstring(::GetCurrentProcessId());
+        RemoveRoot();
+        ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
+        folder = root + L"\\folder";
+        outside = root + L"\\outside";
+        ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(::CreateDirectoryW(outside.c_str(), nullptr));
+        WriteBytes(outside + L"\\victim.icc", victimBytes);
+        ASSERT_EQ(ZovYGetFolderFinalPath(folder.c_str(), folderFinal), ZovYVerifyResult::Ok);
+    }
+    void TearDown() override { RemoveRoot(); }
+
+    void RemoveRoot() {
+        // A name that Windows cannot hold is removed from the Unix side.
+        const std::string unixRoot = wine_unix::UnixPath(root);
+        if (Exists(root) && !unixRoot.empty() && wine_unix::StartTool(L"rm", {"-rf", "--", unixRoot}))
+            wine_unix::WaitFor([&] { return !Exists(root); });
+        DeleteTree(root);
+    }
+
+    // Skips the test where the Unix side of the prefix cannot be reached.
+    bool UnixSideReachable() { return !wine_unix::UnixPath(root).empty(); }
+
+    std::wstring root, folder, outside;
+    CStringW folderFinal;
+    const std::string victimBytes = std::string("outside\0\x01\xff bytes\r\n", 18);
+};
+
+TEST_F(VerifiedDeleteTest, FinalPathsOfAFolder) {
+    EXPECT_EQ(std::wstring(folderFinal.GetString()).substr(0, 4), L"\\\\?\\");
+    EXPECT_TRUE(ZovYSameFinalPath(folderFinal, ZovYJoinFinalPath(CStringW(L"\\\\?\\") + root.c_str(), L"FOLDER")));
+    CStringW again;
+    bool isLink = true;
+    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYGetFolderFinalPath((folder + L"\\").c_str(), again, &isLink));
+    EXPECT_FALSE(isLink);
+    EXPECT_EQ(again, folderFinal);
+    EXPECT_RESULT(ZovYVerifyResult::Missing, ZovYGetFolderFinalPath((folder + L"\\none").c_str(), again));
+    EXPECT_RESULT(ZovYVerifyResult::WrongKind, ZovYGetFolderFinalPath((outside + L"\\victim.icc").c_str(), again));
+    EXPECT_TRUE(again.IsEmpty());
+
+    struct Join { const wchar_t* folder; const wchar_t* name; const wchar_t* joined; };
+    const Join joins[] = {
+        {L"\\\\?\\C:\\", L"x", L"\\\\?\\C:\\x"}, {L"\\\\?\\C:\\a", L"x", L"\\\\?\\C:\\a\\x"},
+        {L"\\\\?\\UNC\\srv\\share", L"x", L"\\\\?\\UNC\\srv\\share\\x"},
+    };
+    for (const Join& j : joins)
+        EXPECT_EQ(ZovYJoinFinalPath(j.folder, j.name), CStringW(j.joined)) << Narrow(j.joined);
+}
+
+TEST(VerifiedDeleteName, OnlyNamesThatAWindowsFolderCanHold) {
+    struct Case { const wchar_t* name; bool plain; };
+    const Case cases[] = {
+        {L"a.txt", true}, {L"...", true}, {L".hidden", true}, {L"name with spaces", true}, {L"\u65e5\u672c.txt", true},
+        {nullptr, false}, {L"", false}, {L".", false}, {L"..", false}, {L"a\\b", false}, {L"..\\..\\victim.txt", false},
+        {L"a/b", false}, {L"file.txt:stream", false}, {L"*.txt", false}, {L"a?", false}, {L"a\"b", false},
+        {L"a<b", false}, {L"a>b", false}, {L"a|b", false}, {L"a\tb", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZovYIsPlainEntryName(c.name), c.plain) << (c.name ? Narrow(c.name) : "NULL");
+}
+
+TEST_F(VerifiedDeleteTest, FilesAndFoldersOfTheFolder) {
+    struct Case {
+        const char* what;
+        const wchar_t* name;        // as given to the deletion
+        ZovYEntryKind kind;
+        ZovYVerifyResult result;
+        std::vector<const wchar_t*> gone, stay;  // relative to the folder
+    };
+    const Case cases[] = {
+        {"plain file", L"plain.txt", ZovYEntryKind::File, ZovYVerifyResult::Ok, {L"plain.txt"}, {L"other.txt"}},
+        {"name in another case", L"PLAIN.TXT", ZovYEntryKind::File, ZovYVerifyResult::Ok, {L"plain.txt"}, {}},
+        {"read-only file", L"readonly.txt", ZovYEntryKind::File, ZovYVerifyResult::Ok, {L"readonly.txt"}, {}},
+        {"empty folder", L"empty", ZovYEntryKind::Folder, ZovYVerifyResult::Ok, {L"empty"}, {}},
+        {"folder with a file", L"full", ZovYEntryKind::Folder, ZovYVerifyResult::NotEmpty, {}, {L"full\\b"}},
+        {"file named as a folder", L"plain.txt", ZovYEntryKind::Folder, ZovYVerifyResult::WrongKind, {},
+         {L"plain.txt"}},
+        // A folder cannot be opened as a file at all.
+        {"folder named as a file", L"empty", ZovYEntryKind::File, ZovYVerifyResult::Failed, {}, {L"empty"}},
+        {"missing file", L"none.txt", ZovYEntryKind::File, ZovYVerifyResult::Missing, {}, {L"plain.txt"}},
+        {"a path, not a name", L"full\\b", ZovYEntryKind::File, ZovYVerifyResult::BadName, {}, {L"full\\b"}},
+        {"a path with a slash", L"full/b", ZovYEntryKind::File, ZovYVerifyResult::BadName, {}, {L"full\\b"}},
+        {"the parent", L"..", ZovYEntryKind::Folder, ZovYVerifyResult::BadName, {}, {L"plain.txt"}},
+        {"the folder itself", L".", ZovYEntryKind::Folder, ZovYVerifyResult::BadName, {}, {L"plain.txt"}},
+        {"a stream of a file", L"plain.txt:s", ZovYEntryKind::File, ZovYVerifyResult::BadName, {}, {L"plain.txt"}},
+        {"a pattern", L"*.txt", ZovYEntryKind::File, ZovYVerifyResult::BadName, {}, {L"plain.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(folder + L"\\plain.txt", "plain");
+        WriteBytes(folder + L"\\other.txt", "other");
+        WriteBytes(folder + L"\\readonly.txt", "read-only");
+        ASSERT_TRUE(::SetFileAttributesW((folder + L"\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+        ::CreateDirectoryW((folder + L"\\empty").c_str(), nullptr);
+        ::CreateDirectoryW((folder + L"\\full").c_str(), nullptr);
+        WriteBytes(folder + L"\\full\\b", "b");
+
+        EXPECT_RESULT(c.result, ZovYDeleteEntry(folderFinal, c.name, c.kind));
+        for (const wchar_t* rel : c.gone)
+            EXPECT_FALSE(Exists(folder + L"\\" + rel)) << Narrow(rel);
+        for (const wchar_t* rel : c.stay)
+            EXPECT_TRUE(Exists(folder + L"\\" + rel)) << Narrow(rel);
+    }
+    // A read-only file held open by someone who shares no deletion: it stays, read-only.
+    WriteBytes(folder + L"\\full\\ro", "ro");
+    ::SetFileAttributesW((folder + L"\\full\\ro").c_str(), FILE_ATTRIBUTE_READONLY);
+    HANDLE held = ::CreateFileW((folder + L"\\full\\ro").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    CStringW fullFinal;
+    ASSERT_EQ(ZovYVerifySubFolder(folderFinal, L"full", fullFinal), ZovYVerifyResult::Ok);
+    EXPECT_RESULT(ZovYVerifyResult::Failed, ZovYDeleteEntry(fullFinal, L"ro", ZovYEntryKind::File));
+    ::CloseHandle(held);
+    EXPECT_EQ(::GetFileAttributesW((folder + L"\\full\\ro").c_str()) & FILE_ATTRIBUTE_READONLY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+}
+
+TEST_F(VerifiedDeleteTest, DeletePathTakesTheParentItself) {
+    WriteBytes(folder + L"\\a.txt", "a");
+    ::CreateDirectoryW((folder + L"\\sub").c_str(), nullptr);
+    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeletePath((folder + L"\\a.txt").c_str(), ZovYEntryKind::File));
+    EXPECT_FALSE(Exists(folder + L"\\a.txt"));
+    EXPECT_RESULT(ZovYVerifyResult::Missing, ZovYDeletePath((folder + L"\\a.txt").c_str(), ZovYEntryKind::File));
+    EXPECT_RESULT(ZovYVerifyResult::Missing, ZovYDeletePath((folder + L"\\none\\a.txt").c_str(), ZovYEntryKind::File));
+    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeletePath((folder + L"/sub/").c_str(), ZovYEntryKind::Folder));
+    EXPECT_FALSE(Exists(folder + L"\\sub"));
+    EXPECT_RESULT(ZovYVerifyResult::NotEmpty, ZovYDeletePath(root.c_str(), ZovYEntryKind::Folder));
+    const wchar_t* const refused[] = {L"", L"C:\\", L"C:", L"\\\\?\\C:\\"};
+    for (const wchar_t* path : refused)
+        EXPECT_RESULT(ZovYVerifyResult::BadName, ZovYDeletePath(path, ZovYEntryKind::Folder)) << Narrow(path);
+    EXPECT_TRUE(Exists(L"C:\\windows"));
+}
+
+TEST_F(VerifiedDeleteTest, FolderDeletedByItsFinalPath) {
+    ASSERT_TRUE(::CreateDirectoryW((folder + L"\\sub").c_str(), nullptr));
+    WriteBytes(folder + L"\\sub\\a", "a");
+    CStringW subFinal;
+    ASSERT_EQ(ZovYVerifySubFolder(folderFinal, L"sub", subFinal), ZovYVerifyResult::Ok);
+    EXPECT_RESULT(ZovYVerifyResult::NotEmpty, ZovYDeleteVerifiedFolder(subFinal));
+    ASSERT_EQ(ZovYDeleteEntry(subFinal, L"a", ZovYEntryKind::File), ZovYVerifyResult::Ok);
+    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeleteVerifiedFolder(subFinal));
+    EXPECT_FALSE(Exists(folder + L"\\sub"));
+    EXPECT_RESULT(ZovYVerifyResult::Missing, ZovYDeleteVerifiedFolder(subFinal));
+    const wchar_t* const roots[] = {L"", L"\\\\?\\C:\\", L"\\\\?\\C:", L"\\\\?\\UNC\\srv\\share", L"\\\\?\\UNC\\srv\\share\\"};
+    for (const wchar_t* r : roots)
+        EXPECT_RESULT(ZovYVerifyResult::BadName, ZovYDeleteVerifiedFolder(r)) << Narrow(r);
+}
+
+// A file whose Unix name climbs out of the folder: the name is refused, and what it would lead to stays.
+TEST_F(VerifiedDeleteTest, UnixNameWithBackslashesIsRefused) {
+    if (!UnixSideReachable())
+        GTEST_SKIP() << "not under Wine";
+    const std::wstring deep = folder + L"\\a\\b";
+    ::CreateDirectoryW((folder + L"\\a").c_str(), nullptr);
+    ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr));
+    WriteBytes(deep + L"\\odd.txt", "odd");
+    // From deep, "..\..\..\outside\victim.icc" is the file outside the folder.
+    ASSERT_TRUE(wine_unix::RenameToUnixName(deep, L"odd.txt", "..\\..\\..\\outside\\victim.icc"));
+    const std::wstring odd = L"..\\..\\..\\outside\\victim.icc";
+    ASSERT_TRUE(wine_unix::Lists(deep, odd)) << "the search returns the raw name";
+
+    CStringW deepFinal;
+    ASSERT_EQ(ZovYGetFolderFinalPath(deep.c_str(), deepFinal), ZovYVerifyResult::Ok);
+    EXPECT_RESULT(ZovYVerifyResult::BadName, ZovYDeleteEntry(deepFinal, odd.c_str(), ZovYEntryKind::File));
+    EXPECT_EQ(ReadBytes(outside + L"\\victim.icc"), victimBytes);
+    EXPECT_TRUE(wine_unix::Lists(deep, odd));
+}
+
+// Links planted in the folder: neither the link nor what it leads to is deleted.
+TEST_F(VerifiedDeleteTest, LinksAreRefusedAndTheirTargetsStay) {
+    if (!UnixSideReachable())
+        GTEST_SKIP() << "not under Wine";
+    ASSERT_TRUE(::CreateDirectoryW((outside + L"\\empty").c_str(), nullptr));
+    ASSERT_TRUE(wine_unix::MakeLink(folder, L"link.icc", outside + L"\\victim.icc"));
+    ASSERT_TRUE(wine_unix::MakeLink(folder, L"linked", outside + L"\\empty"));
+    ASSERT_TRUE(wine_unix::MakeLink(folder, L"self.icc", folder + L"\\link.icc"));
+
+    struct Case { const wchar_t* name; ZovYEntryKind kind; };
+    const Case cases[] = {
+        {L"link.icc", ZovYEntryKind::File}, {L"self.icc", ZovYEntryKind::File},
+        {L"linked", ZovYEntryKind::Folder}, {L"linked", ZovYEntryKind::File},
+    };
+    for (const Case& c : cases) {
+        const ZovYVerifyResult r = ZovYDeleteEntry(folderFinal, c.name, c.kind);
+        EXPECT_NE(r, ZovYVerifyResult::Ok) << Narrow(c.name);
+        EXPECT_NE(r, ZovYVerifyResult::Missing) << Narrow(c.name);
+    }
+    // Windows opens the link itself and sees a reparse point; Wine opens its target and sees
+    // another final path. Either way it is refused.
+    const ZovYVerifyResult file = ZovYDeleteEntry(folderFinal, L"link.icc", ZovYEntryKind::File);
+    EXPECT_TRUE(file == ZovYVerifyResult::Elsewhere || file == ZovYVerifyResult::ReparsePoint) << ResultName(file);
+    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeletePath((folder + L"\\link.icc").c_str(), ZovYEntryKind::File));
+    CStringW sub;
+    EXPECT_NE(ZovYVerifySubFolder(folderFinal, L"linked", sub), ZovYVerifyResult::Ok);
+    EXPECT_TRUE(sub.IsEmpty());
+
+    EXPECT_EQ(ReadBytes(outside + L"\\victim.icc"), victimBytes);
+    EXPECT_TRUE(Exists(outside + L"\\empty"));
+    for (const wchar_t* name : {L"link.icc", L"linked", L"self.icc"})
+        EXPECT_TRUE(wine_unix::Lists(folder, name)) << Narrow(name);
+
+    // The folder's own name a link: followed for its final path, and reported.
+    CStringW linkedFinal, outsideFinal;
+    bool isLink = false;
+    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYGetFolderFinalPath((folder + L"\\linked").c_str(), linkedFinal, &isLink));
+    EXPECT_TRUE(isLink);
+    ASSERT_EQ(ZovYGetFolderFinalPath((outside + L"\\empty").c_str(), outsideFinal), ZovYVerifyResult::Ok);
+    EXPECT_EQ(linkedFinal, outsideFinal);
+}
+
+// A sub-folder checked and then swapped for a link before its files are deleted: every deletion
+// verifies its own entry, so nothing of what the link leads to is deleted.
+TEST_F(VerifiedDeleteTest, SubFolderSwappedForALinkAfterItsCheck) {
+    if (!UnixSideReachable())
+        GTEST_SKIP() << "not under Wine";
+    ASSERT_TRUE(::CreateDirectoryW((folder + L"\\res").c_str(), nullptr));
+    WriteBytes(folder + L"\\res\\a.bmp", "inside");
+    WriteBytes(outside + L"\\a.bmp", victimBytes);
+
+    CStringW resFinal;
+    ASSERT_EQ(ZovYVerifySubFolder(folderFinal, L"res", resFinal), ZovYVerifyResult::Ok);
+    ASSERT_TRUE(::MoveFileW((folder + L"\\res").c_str(), (folder + L"\\res.old").c_str()));
+    ASSERT_TRUE(wine_unix::MakeLink(folder, L"res", outside));
+    // The path checked a moment ago now leads outside: a deletion by that path would reach it.
+    ASSERT_EQ(ReadBytes(folder + L"\\res\\a.bmp"), victimBytes);
+
+    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(resFinal, L"a.bmp", ZovYEntryKind::File));
+    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(resFinal, L"victim.icc", ZovYEntryKind::File));
+    EXPECT_NE(ZovYDeleteEntry(folderFinal, L"res", ZovYEntryKind::Folder), ZovYVerifyResult::Ok);
+    EXPECT_EQ(ReadBytes(outside + L"\\a.bmp"), victimBytes);
+    EXPECT_EQ(ReadBytes(outside + L"\\victim.icc"), victimBytes);
+    EXPECT_EQ(ReadBytes(folder + L"\\res.old\\a.bmp"), "inside");
+}
+
+}  // namespace
