@@ -3,3 +3,5 @@
 void AfxThrowMemoryException() { throw new CMemoryException(); }
 
 void AfxThrowResourceException() { throw new CResourceException(); }
+
+void AfxThrowFileException(long osError) { throw new CFileException(osError); }

@@ -15,3 +15,13 @@ class CResourceException : public CException {};
 
 [[noreturn]] void AfxThrowMemoryException();
 [[noreturn]] void AfxThrowResourceException();
+
+// Thrown by the file statics (CFile::Rename, ...) when the system call fails; m_lOsError holds the
+// system's error code.
+class CFileException : public CException {
+public:
+    explicit CFileException(long osError = 0) : m_lOsError(osError) {}
+    long m_lOsError;
+};
+
+[[noreturn]] void AfxThrowFileException(long osError);

@@ -4,6 +4,8 @@
 #include "ZovYshBase.h"
 #include "ZovZInterfaceRegistry.h"
 
+class ZovYPathSpecA;
+
 class ZovYshPersistFile : public ZovYshBase {
 public:
     explicit ZovYshPersistFile(IPersistFile* p) : ZovYshBase(p) {}
@@ -15,6 +17,9 @@ public:
 
     // IPersistFile::Load; true only on S_OK; false for a NULL path or an empty wrapper.
     bool Load(const wchar_t* path, INT32U mode);
+    // Load of the file-system path of the path object's identifier list; false when it holds no
+    // list, the list has no path, or the wrapper is empty.
+    bool LoadPathSpec(const ZovYPathSpecA& path, INT32U mode);
 
 private:
     IPersistFile* Get() const { return static_cast<IPersistFile*>(m_interface); }

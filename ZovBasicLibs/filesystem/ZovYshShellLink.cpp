@@ -1,4 +1,5 @@
 #include "ZovYshShellLink.h"
+#include "ZovYPathSpecA.h"
 #include "ZovYshPersistFile.h"
 #include "ZovYshShellItemIDList.h"
 
@@ -49,6 +50,17 @@ bool ZovYshShellLink::Load(const wchar_t* path, INT32U mode) {
     if (file == nullptr)
         return false;
     const bool loaded = file->Load(path, mode);
+    delete file;
+    return loaded;
+}
+
+bool ZovYshShellLink::LoadPathSpec(const ZovYPathSpecA& path, INT32U mode) {
+    if (m_interface == nullptr || path.idList.object == nullptr)
+        return false;
+    ZovYshPersistFile* file = QueryInterfaceAs<ZovYshPersistFile>(IID_IPersistFile);
+    if (file == nullptr)
+        return false;
+    const bool loaded = file->LoadPathSpec(path, mode);
     delete file;
     return loaded;
 }

@@ -8,6 +8,7 @@
 #include "ZovYshBase.h"
 #include "ZovZInterfaceRegistry.h"
 
+class ZovYPathSpecA;
 class ZovYshShellItemIDList;
 
 class ZovYshShellLink : public ZovYshBase {
@@ -23,6 +24,9 @@ public:
 
     // Loads the shortcut file through the object's persist-file interface; true only on S_OK.
     bool Load(const wchar_t* path, INT32U mode);
+    // Load through the persist-file interface from the path object's identifier list; false when
+    // it holds no list.
+    bool LoadPathSpec(const ZovYPathSpecA& path, INT32U mode);
     // The shortcut's own identifier list (owned by the caller), or NULL.
     ZovYshShellItemIDList* GetIDList();
     // IShellLinkW::Resolve(window, timeout << 16 | (flags & 0xFFFF)); true only on S_OK.
