@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <vector>
+#include "ZovYPathSpecDirA.h"
 #include "ZovYVerifiedDelete.h"
 #include "ZovYshShellItemIDList.h"
 #include "ZovYshShellLink.h"
@@ -84,13 +85,6 @@ bool ShortcutMatches(const CString& code, const CString& folder, const CStringW&
     return target.Find(inside) >= 0;
 }
 
-// The file-system path of a shell folder's list; empty when it has none.
-CStringW ShellFolderPath(const ZovYshShellItemIDList& list) {
-    CStringW path;
-    list.GetPathW(path, false);
-    return path;
-}
-
 // Searches one shell folder: its final path is taken once here, following the links on the way
 // and in its own name (a user's Desktop under Wine is a Unix link into the home folder); every
 // sub-folder below it is then verified before it is entered.
@@ -105,15 +99,17 @@ void RemoveShortcutsInShellFolder(const CString& code, const CString& folder, co
 }  // namespace
 
 void CRegistInfoList::RemoveShortcuts(const CString& code, const CString& folder) {
-    ZovYshShellItemIDList desktop;
-    RemoveShortcutsInShellFolder(code, folder, ShellFolderPath(desktop));
+    ZovYPathSpecDirA shellFolder;
+    const ZovYshShellItemIDList desktop;
+    shellFolder.SetIDList(&desktop);
+    RemoveShortcutsInShellFolder(code, folder, shellFolder.GetPathW());
     for (int csidl : {CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU}) {
         ZovYshShellItemIDList* list = ZovYshGetSpecialFolderIDList(csidl, nullptr);
         if (list == nullptr)
             continue;
-        const CStringW path = ShellFolderPath(*list);
+        shellFolder.SetIDList(list);
         delete list;
-        RemoveShortcutsInShellFolder(code, folder, path);
+        RemoveShortcutsInShellFolder(code, folder, shellFolder.GetPathW());
     }
 }
 
