@@ -63,9 +63,9 @@ void Unseed(int count) {
         ::RemoveDirectoryW(VendorFolder(i).c_str());
 }
 
-// Best of five, in milliseconds.
+// Best of three, in milliseconds.
 double TimePass(const CString& code, const CString& folder) {
-    return 1000.0 * BestSeconds(5, [&] { CRegistInfoList::RemoveShortcuts(code, folder); });
+    return 1000.0 * BestSeconds(3, [&] { CRegistInfoList::RemoveShortcuts(code, folder); });
 }
 }  // namespace
 
@@ -97,7 +97,7 @@ int wmain(int argc, wchar_t** argv) {
         ms[s][1] = TimePass(CString(), kFolder);
     }
     Unseed(seeded);
-    std::printf("shortcut pass over N shortcuts of other software in the start menu (best of 5)\n");
+    std::printf("shortcut pass over N shortcuts of other software in the start menu (best of 3)\n");
     std::printf("%-40s %10s %10s %10s %8s\n", "pass", "N=100 ms", "N=2000 ms", "us/link", "growth");
     const char* names[2] = {"per edition (code, no folder)", "after the loop (folder, no code)"};
     for (int p = 0; p < 2; ++p)

@@ -45,7 +45,13 @@ def main():
     try:
         subprocess.run(["wineserver", "-p"], env=pfx.env, check=True)
         # (a) the pass alone
-        passes = pfx.wine(timer).stdout.decode(errors="replace")
+        # Output to a file: a pipe would also wait for the prefix's background processes to end.
+        out = os.path.join(args.work, "passes.txt")
+        with open(out, "wb") as f:
+            subprocess.run(["wine", timer], env=pfx.env, cwd=pfx.drive_c, stdout=f, stderr=subprocess.DEVNULL,
+                           check=True)
+        with open(out, "rb") as f:
+            passes = f.read().decode(errors="replace")
 
         # (b) whole runs, the same edition removed each round
         edition = Edition(TABLE_B[0], arch="x64", folder="Korvessa Pro 5")

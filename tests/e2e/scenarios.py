@@ -239,8 +239,11 @@ def directory_refused():
                                   "\\\\?\\C:\\Korvessa", "\\\\.\\C:\\Korvessa", "C:\\Link", "C:\\Link\\")]
     return Scenario(
         "directory_refused",
-        describe="root, empty, relative, device-form and linked DIRECTORY values delete nothing",
+        describe="root, empty, relative, device-form and linked DIRECTORY values delete nothing, shortcuts included",
         maker=None, folders={"C:\\": root_files, "C:\\Korvessa": table_files()}, links=[("C:\\Link", "C:\\")],
+        # Shortcuts that such a value would match: "C:" and "Korvessa" both lie in their targets.
+        shortcuts=[("%DESKTOP%\\Korvessa.lnk", "plain", "C:\\Korvessa\\Korvessa.exe"),
+                   ("%COMMON_STARTMENU%\\Programs\\Korvessa\\Korvessa.lnk", "plain", "C:\\Korvessa\\Korvessa.exe")],
         runs=runs)
 
 
