@@ -113,14 +113,19 @@ void CRegistInfoList::RemoveShortcuts(const CString& code, const CString& folder
     }
 }
 
-bool CRegistInfoList::RemoveShortcutsInFolder(const CString& code, const CString& folder, const CString& searchFolder) {
+namespace {
+// Far deeper than any start menu; a folder tree made deeper than this (to exhaust the stack) is not
+// entered below it.
+const int kMaxFolderDepth = 256;
+
+bool RemoveShortcutsBelow(const CString& code, const CString& folder, const CString& searchFolder, int depth) {
     std::vector<FolderEntry> entries;
     if (!ListFolder(searchFolder, entries))
         return false;
     bool removed = false;
     for (const FolderEntry& entry : entries) {
         if (entry.isFolder) {
-            if (entry.name.GetAt(0) == L'.')
+            if (entry.name.GetAt(0) == L'.' || depth >= kMaxFolderDepth)
                 continue;
             // Only a plain folder lying exactly here is entered: a junction or link may lead out
             // of the shell folders.
@@ -128,7 +133,7 @@ bool CRegistInfoList::RemoveShortcutsInFolder(const CString& code, const CString
             if (ZovYVerifySubFolder(searchFolder, entry.name, subFinal) != ZovYVerifyResult::Ok)
                 continue;
             // A sub-folder is removed only when this pass emptied it; one empty before stays.
-            if (RemoveShortcutsInFolder(code, folder, subFinal) &&
+            if (RemoveShortcutsBelow(code, folder, subFinal, depth + 1) &&
                 ZovYDeleteVerifiedFolder(subFinal) == ZovYVerifyResult::Ok)
                 removed = true;
             continue;
@@ -141,4 +146,9 @@ bool CRegistInfoList::RemoveShortcutsInFolder(const CString& code, const CString
             removed = true;
     }
     return removed;
+}
+}  // namespace
+
+bool CRegistInfoList::RemoveShortcutsInFolder(const CString& code, const CString& folder, const CString& searchFolder) {
+    return RemoveShortcutsBelow(code, folder, searchFolder, 0);
 }

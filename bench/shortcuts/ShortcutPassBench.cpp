@@ -10,9 +10,12 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <cstdio>
+#include <msi.h>
 #include <string>
+#include <vector>
 #include "BenchClock.h"
 #include "RegistInfoList.h"
+#include "ZovYshShellLink.h"
 #include "ZovZInterfaceRegistry.h"
 
 namespace {
@@ -63,6 +66,37 @@ void Unseed(int count) {
         ::RemoveDirectoryW(VendorFolder(i).c_str());
 }
 
+// Microseconds per shortcut of each call the pass makes on a shortcut, over the first `count`
+// shortcuts (best of three).
+void TimeCalls(int count) {
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < count; ++i)
+        paths.push_back(VendorFolder(i) + L"\\App " + std::to_wstring(i) + L".lnk");
+    const double scale = 1e6 / count;
+    const double attributes = scale * BestSeconds(3, [&] {
+        for (const std::wstring& path : paths) {
+            SHFILEINFOW info = {};
+            ::SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_ATTRIBUTES);
+        }
+    });
+    const double installer = scale * BestSeconds(3, [&] {
+        for (const std::wstring& path : paths) {
+            wchar_t product[39], feature[39], component[39];
+            ::MsiGetShortcutTargetW(path.c_str(), product, feature, component);
+        }
+    });
+    const double target = scale * BestSeconds(3, [&] {
+        for (const std::wstring& path : paths) {
+            ZovYshShellLink link;
+            link.Load(path.c_str(), 0);
+            CStringW text;
+            link.GetPath(text);
+        }
+    });
+    std::printf("us per shortcut: SHGetFileInfoW(SHGFI_ATTRIBUTES) %.0f, MsiGetShortcutTargetW %.0f, "
+                "shortcut Load+GetPath %.0f\n", attributes, installer, target);
+}
+
 // Best of three, in milliseconds.
 double TimePass(const CString& code, const CString& folder) {
     return 1000.0 * BestSeconds(3, [&] { CRegistInfoList::RemoveShortcuts(code, folder); });
@@ -96,6 +130,7 @@ int wmain(int argc, wchar_t** argv) {
         ms[s][0] = TimePass(kCode, CString());
         ms[s][1] = TimePass(CString(), kFolder);
     }
+    TimeCalls(200);
     Unseed(seeded);
     std::printf("shortcut pass over N shortcuts of other software in the start menu (best of 3)\n");
     std::printf("%-40s %10s %10s %10s %8s\n", "pass", "N=100 ms", "N=2000 ms", "us/link", "growth");

@@ -64,7 +64,7 @@ protected:
         wchar_t temp[MAX_PATH];
         ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
         root = std::wstring(temp) + L"purvane-shortcuts-" + std::to_wstring(::GetCurrentProcessId());
-        DeleteTree(root);
+        DeleteTree(L"\\\\?\\" + root);
         ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
         top = root + L"\\Menu";
         ASSERT_TRUE(::CreateDirectoryW(top.c_str(), nullptr));
@@ -74,7 +74,7 @@ protected:
         WriteText(root + L"\\Application\\y.exe", "another app");
     }
     void TearDown() override {
-        DeleteTree(root);
+        DeleteTree(L"\\\\?\\" + root);  // the deep tree's paths are longer than MAX_PATH
         ZovZInterfaceRegistry::Term();
         ::CoUninitialize();
     }
@@ -143,6 +143,26 @@ TEST_F(ShortcutRemovalTest, RemovesOnlyTheFoldersItEmpties) {
 
     EXPECT_FALSE(Pass(L"", root + L"\\App"));
     EXPECT_TRUE(Exists(top + L"\\Empty"));
+}
+
+// A folder tree deeper than any start menu is entered only so far, whatever its depth: the walk
+// cannot be made to exhaust the stack.
+TEST_F(ShortcutRemovalTest, EntersDeepTreesOnlySoFar) {
+    const std::wstring target = root + L"\\App\\x.exe";
+    std::wstring path = L"\\\\?\\" + top;
+    std::wstring shallow;
+    for (int level = 1; level <= 300; ++level) {
+        path += L"\\d";
+        ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr)) << level;
+        if (level == 3)
+            shallow = path + L"\\app.lnk";
+    }
+    MakeShortcut(shallow, target);
+    MakeShortcut(path + L"\\app.lnk", target);
+
+    Pass(L"", root + L"\\App");
+    EXPECT_FALSE(Exists(shallow));
+    EXPECT_TRUE(Exists(path + L"\\app.lnk"));
 }
 
 }  // namespace
