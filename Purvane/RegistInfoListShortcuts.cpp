@@ -99,6 +99,8 @@ void RemoveShortcutsInShellFolder(const CString& code, const CString& folder, co
 }  // namespace
 
 void CRegistInfoList::RemoveShortcuts(const CString& code, const CString& folder) {
+    if (code.IsEmpty() && folder.IsEmpty())
+        return;  // nothing can match: no shortcut to read
     ZovYPathSpecDirA shellFolder;
     const ZovYshShellItemIDList desktop;
     shellFolder.SetIDList(&desktop);
