@@ -534,3 +534,26 @@ TEST_F(ZovYPathSpecATest, FileAsAStorage) {
     }  // the container's last reference deletes the storage and closes the file
     EXPECT_TRUE(::DeleteFileW(file.c_str()));
 }
+
+// A folder known by its list, taken as a path: the list's path split into parent and name.
+TEST_F(ZovYPathSpecATest, ListFolderAsAPath) {
+    ZovYshShellItemIDList* list = ZovYshGetSpecialFolderIDList(CSIDL_PROGRAMS, nullptr);
+    ASSERT_NE(nullptr, list);
+    ZovYPathSpecDirA programs;
+    programs.SetIDList(list);
+    delete list;
+    const ZovYPathSpecA asPath(programs);
+    ASSERT_NE(nullptr, asPath.idList.object);
+    const std::wstring path = SpecialFolderPath(CSIDL_PROGRAMS);
+    EXPECT_EQ(path, Wide(asPath.GetPathW()));
+    EXPECT_EQ(Utf8(path.substr(path.rfind(L'\\') + 1)), Text(asPath.GetFileName()));
+    EXPECT_TRUE(asPath.IsDirectory());
+    ZovYPathSpecDirA back;
+    ASSERT_TRUE(asPath.ToDirA(back));
+    EXPECT_TRUE(back.IsSameDir(programs));
+
+    ZovYPathSpecDirA viaSetPath2;
+    ASSERT_EQ(0, viaSetPath2.SetPath2(asPath.GetPathCStr()));
+    EXPECT_EQ(path, Wide(viaSetPath2.GetPathW()));
+    EXPECT_TRUE(viaSetPath2.IsSameDir(programs));
+}
