@@ -25,13 +25,23 @@ public:
     static bool IsInTableB(const CString& code);
     bool IsMsiProduct(const wchar_t* code);
 
-    // Removes every marked entry of `list`: the silent uninstall (not for table A), its uninstall
-    // keys in both views and its installer-registration key; then notifies the shell. Always true.
+    // Removes every marked entry of `list`: the silent uninstall (not for table A), its shortcuts,
+    // its uninstall keys in both views and its installer-registration key; then the shortcuts into
+    // the product's folder, and notifies the shell. Always true.
     bool RemoveProducts(ZovZListTemplate<CRegistInfoElm>& list);
     // Deletes view\code, view\InstallShield_code and view\InstallShield Uninstall Information\code.
     bool DeleteUninstallKeys(const CString& view, const CString& code);
     // Deletes the key below HKEY_LOCAL_MACHINE with its subkeys, leaves first, as far as allowed.
     static void DeleteKeyTree(const wchar_t* keyPath);
+
+    // Deletes, from the desktop, the common desktop, the start menu and the common start menu and
+    // their sub-folders, the shortcuts that Windows Installer attributes to `code`, and the others
+    // whose target lies in `folder`; either may be empty (it then matches nothing). Sub-folders it
+    // empties are removed; the four folders themselves never are.
+    static void RemoveShortcuts(const CString& code, const CString& folder);
+    // The same in one folder given by its final path, and below it; true when it deleted a
+    // shortcut here or removed one of the sub-folders.
+    static bool RemoveShortcutsInFolder(const CString& code, const CString& folder, const CString& searchFolder);
 
     ZovZListTemplate<CRegistInfoElm> msiList;
     bool makerKeyPresent = true;

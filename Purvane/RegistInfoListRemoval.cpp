@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <shlobj.h>
 #include "LeftoverFiles.h"
+#include "ProductFolder.h"
 #include "RegistryKey.h"
 
 const wchar_t kInstallerProducts[] = L"Software\\Classes\\Installer\\Products";
@@ -72,6 +73,7 @@ bool CRegistInfoList::RemoveProducts(ZovZListTemplate<CRegistInfoElm>& list) {
         bool firstTwo = false;
         if (!IsInTableA(code, &firstTwo))
             UninstallSilently(code);
+        RemoveShortcuts(code, CString());
         DeleteUninstallKeys(kUninstallView64, code);
         DeleteUninstallKeys(kUninstallView32, code);
         DeleteInstallerRegistration(code);
@@ -83,8 +85,9 @@ bool CRegistInfoList::RemoveProducts(ZovZListTemplate<CRegistInfoElm>& list) {
             DWORD type = REG_NONE;
             CString folder;
             if (product.ReadValue(L"DIRECTORY", 1024, type, folder) && type == REG_SZ) {
-                // The shortcuts that point into `folder` are removed here once shortcut removal
-                // is in place.
+                // An empty, relative or root value would make nearly every shortcut match: such a
+                // folder counts as none, so only the per-edition matches above remove anything.
+                RemoveShortcuts(CString(), IsUsableProductFolder(folder) ? folder : CString());
             }
         }
     }

@@ -2,7 +2,7 @@
 """The demonstration: a Wine prefix of its own with several editions of the product line installed,
 what is there before, the run of Purvane.exe, and what was removed and what stays.
 
-    demo.py --purvane Purvane.exe --probe e2e_probe.exe --prefix DIR [--keep]
+    demo.py --purvane Purvane.exe --probe e2e_probe.exe --shortcut-tool e2e_shortcut.exe --prefix DIR [--keep]
 """
 import argparse
 import os
@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from purvane_e2e import (  # noqa: E402
     INSTALLER_PRODUCTS, NOT_IN_TABLES, PRODUCT_KEY, SUB_FOLDER_FILES, TABLE_A, TABLE_B, TABLE_FILES, UNINSTALL32,
     UNINSTALL64, Edition, Prefix, c_to_rel, table_files)
-from scenarios import Scenario, set_up  # noqa: E402
+from scenarios import Scenario, expand_shell_folders, set_up  # noqa: E402
 
 
 def demo_scenario():
@@ -27,8 +27,20 @@ def demo_scenario():
                       product_icon=True, files=["Korvessa.exe"])
     viewer = Edition(NOT_IN_TABLES, name="QUORIVAN Korvessa Viewer", msi=False, folder="Korvessa Viewer")
     folder = pro.install_dir
+    programs = "%COMMON_STARTMENU%\\Programs"
     return Scenario("demo", editions=[pro, pro32, classic, viewer], maker=None, directory=folder,
-                    folders={folder: table_files({"My notes.txt": b"the user's own file\n"})})
+                    folders={folder: table_files({"My notes.txt": b"the user's own file\n"}),
+                             "C:\\Tools": {"tool.exe": b"another program\n"}},
+                    shortcuts=[
+                        # Known to Windows Installer as the editions' own (the classic edition is not
+                        # uninstalled, so only Purvane removes its shortcuts).
+                        ("%COMMON_DESKTOP%\\Korvessa Classic.lnk", "installer", classic.code),
+                        (programs + "\\ZOV\\Korvessa Classic\\Korvessa Classic.lnk", "installer", classic.code),
+                        (programs + "\\ZOV\\Korvessa Viewer\\Korvessa Viewer.lnk", "installer", viewer.code),
+                        # Plain shortcuts: into the product's folder, and to another program.
+                        ("%DESKTOP%\\Korvessa Pro 5 notes.lnk", "plain", folder + "\\My notes.txt"),
+                        ("%STARTMENU%\\Programs\\Korvessa\\Korvessa.lnk", "plain", folder + "\\Korvessa.exe"),
+                        ("%DESKTOP%\\Tool.lnk", "plain", "C:\\Tools\\tool.exe")])
 
 
 def shell_folders(pfx):
@@ -48,8 +60,9 @@ def plural(n, what):
     return "none" if n == 0 else "%d %s%s" % (n, what, "" if n == 1 else "s")
 
 
-def inventory(pfx, probe, snap, folder, editions):
-    """What there is, as {label: state}, in display order."""
+def inventory(pfx, probe, snap, folder, editions, shortcut_folders):
+    """What there is, as {label: state}, in display order. shortcut_folders: the sub-folders of the
+    shell folders that held a shortcut, added to here and shown while they exist."""
     items = {}
     for code, name, location in pfx.products(probe):
         items["installer product   %s  %s" % (code, name)] = "listed"
@@ -83,6 +96,14 @@ def inventory(pfx, probe, snap, folder, editions):
                 if n.lower().endswith(".lnk"):
                     rel = os.path.relpath(os.path.join(d, n), path)
                     items["shortcut            %s: %s" % (where, rel)] = "present"
+                    # The sub-folders that hold it, as far as a shell folder: the pass removes
+                    # the ones it empties.
+                    while os.path.dirname(rel):
+                        rel = os.path.dirname(rel)
+                        shortcut_folders.add((where, path, rel))
+    for where, path, rel in sorted(shortcut_folders):
+        if os.path.isdir(os.path.join(path, rel)):
+            items["shortcut folder     %s: %s" % (where, rel)] = "present"
     base = c_to_rel(folder)
     table = set(TABLE_FILES) | {"%s/%s" % (s, n) for s, names in SUB_FOLDER_FILES.items() for n in names}
     in_table = [f for f in snap.files if f.startswith(base + "/") and f[len(base) + 1:] in table]
@@ -109,6 +130,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--purvane", required=True)
     p.add_argument("--probe", required=True)
+    p.add_argument("--shortcut-tool", required=True)
     p.add_argument("--prefix", required=True, help="the demonstration's own Wine prefix (made afresh)")
     p.add_argument("--keep", action="store_true", help="keep the prefix afterwards for inspection")
     args = p.parse_args()
@@ -123,8 +145,10 @@ def main():
         print("Installing %d editions (MSI packages built with wixl) and writing their registry entries ..."
               % len(sc.editions))
         with tempfile.TemporaryDirectory(dir=os.path.dirname(pfx.path)) as work:
-            set_up(pfx, sc, work)
-        before = inventory(pfx, os.path.abspath(args.probe), pfx.snapshot(), folder, sc.editions)
+            expand_shell_folders(pfx, sc)
+            set_up(pfx, sc, work, os.path.abspath(args.shortcut_tool))
+        shortcut_folders = set()
+        before = inventory(pfx, os.path.abspath(args.probe), pfx.snapshot(), folder, sc.editions, shortcut_folders)
         show("Before the run", before)
 
         print("\n== Running Purvane.exe")
@@ -132,7 +156,7 @@ def main():
         pfx.wine(os.path.abspath(args.purvane), cwd=pfx.drive_c, check=False)
         pfx.wait()
         print("  done in %.1f s" % (time.time() - start))
-        after = inventory(pfx, os.path.abspath(args.probe), pfx.snapshot(), folder, sc.editions)
+        after = inventory(pfx, os.path.abspath(args.probe), pfx.snapshot(), folder, sc.editions, shortcut_folders)
 
         print("\n== What was removed and what stays")
         labels = list(before) + [x for x in after if x not in before]
@@ -145,8 +169,11 @@ def main():
             print("  %-*s  %-10s %-10s %s" % (width, label, b, a, verdict))
         print("\nKorvessa Classic's code is in table A: its uninstall and installer keys go (so the installer no"
               "\nlonger lists it) but it is not uninstalled, and its files stay. The viewer's code is in neither"
-              "\ntable: it is left alone. The user's own file keeps the product's folder."
-              "\nNot yet in this build: the shortcut pass; the shortcuts that went were removed by the installer.")
+              "\ntable: it is left alone, its shortcut too. The user's own file keeps the product's folder."
+              "\nShortcuts: the installer removed those of the editions it uninstalled; Purvane removed the ones"
+              "\nWindows Installer attributes to a removed edition (Korvessa Classic's), the plain ones that"
+              "\npoint into the product's folder, and the start-menu folders this left empty. A folder that"
+              "\nthe installer emptied stays: the pass removes only what it empties itself.")
     finally:
         if args.keep:
             pfx.run(["wineserver", "-k"], check=False)

@@ -230,6 +230,35 @@ class Prefix:
     def unix(self, windows_path):
         return os.path.join(self.drive_c, c_to_rel(windows_path))
 
+    def user_name(self):
+        """The Windows user of the prefix (its folder below C:\\users)."""
+        names = [n for n in os.listdir(os.path.join(self.drive_c, "users")) if n != "Public"]
+        return sorted(names)[0]
+
+    def shell_path(self, path):
+        """Expands the shell folders named in a scenario's paths: %DESKTOP%, %COMMON_DESKTOP%,
+        %STARTMENU% and %COMMON_STARTMENU%."""
+        user = "C:\\users\\" + self.user_name()
+        for name, value in (("%DESKTOP%", user + "\\Desktop"),
+                            ("%COMMON_DESKTOP%", "C:\\users\\Public\\Desktop"),
+                            ("%STARTMENU%", user + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"),
+                            ("%COMMON_STARTMENU%", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu")):
+            path = path.replace(name, value)
+        return path
+
+    def make_shortcuts(self, tool, shortcuts):
+        """shortcuts: [(path, "plain", target) or (path, "installer", product code)]: plain shortcuts,
+        or ones that Windows Installer attributes to the product (all made by one start of the tool)."""
+        args = []
+        for path, kind, arg in shortcuts:
+            os.makedirs(os.path.dirname(self.unix(path)), exist_ok=True)
+            if kind == "plain":
+                args += ["plain", path, arg]
+            else:
+                args += ["installer", path, arg, "Main", make_msi.derived_guid(arg, "main")]
+        if args:
+            self.wine(tool, *args)
+
     # --- setting the prefix up -----------------------------------------------------------------
 
     def import_reg(self, reg):
@@ -317,6 +346,26 @@ class Prefix:
             rel_d = "" if rel_d == "." else rel_d + "/"
             if rel_d.lower().startswith(self.VOLATILE_DIRS):
                 continue
+            for n in dirs + names:
+                p = os.path.join(d, n)
+                rel = rel_d + n
+                if os.path.islink(p):
+                    files[rel] = "<link:%s>" % os.readlink(p)
+                elif os.path.isdir(p):
+                    files[rel] = "<dir>"
+                else:
+                    with open(p, "rb") as f:
+                        files[rel] = hashlib.sha256(f.read()).hexdigest()
+            dirs[:] = [x for x in dirs if not os.path.islink(os.path.join(d, x))]
+        # The user's desktop is a link to the prefix's scratch HOME: its content is seen there.
+        home = self.path + ".home"
+        desktop = "users/%s/Desktop/" % self.user_name()
+        for d, dirs, names in os.walk(home):
+            rel_d = os.path.relpath(d, home).replace(os.sep, "/")
+            rel_d = desktop if rel_d == "." else desktop + rel_d + "/"
+            if rel_d == desktop:  # what Wine or the shell keeps at the top of HOME is not the desktop's
+                dirs[:] = [x for x in dirs if not x.startswith(".")]
+                names = [x for x in names if not x.startswith(".")]
             for n in dirs + names:
                 p = os.path.join(d, n)
                 rel = rel_d + n

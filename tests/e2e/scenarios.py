@@ -3,7 +3,8 @@
 as real MSI packages, writes the registry entries an edition leaves, fills the product's folder,
 runs Purvane.exe and checks what is gone and that everything else stays byte for byte.
 
-    scenarios.py --purvane Purvane.exe --probe e2e_probe.exe --work DIR [--keep] [name ...]
+    scenarios.py --purvane Purvane.exe --probe e2e_probe.exe --shortcut-tool e2e_shortcut.exe --work DIR
+                 [--keep] [name ...]
 """
 import argparse
 import os
@@ -30,6 +31,8 @@ class Scenario:
     records and files gone); listed / unlisted: codes that it must still / no longer list.
     runs: [(DIRECTORY value, working folder on C:)] for scenarios that run Purvane several times,
     each run expected to change nothing at all.
+    shortcuts: [(path, "plain", target) or (path, "installer", product code)], made before the run.
+    Paths may start with %DESKTOP%, %COMMON_DESKTOP%, %STARTMENU% or %COMMON_STARTMENU%.
     unix_names: [(folder on C:, file name, bytes)]: files whose names Windows cannot hold (written
     on the Unix side as they are, a backslash included).
     swap: (folder, link target, moved to) on C:: the folder is swapped for a link to the target at
@@ -38,7 +41,7 @@ class Scenario:
 
     def __init__(self, name, editions=(), maker=None, directory=None, folders=None, registrations=(),
                  gone_keys=(), gone_files=(), uninstalled=(), listed=(), unlisted=(), read_only=(),
-                 links=(), runs=None, probe_remove=None, unix_names=(), swap=None, describe=""):
+                 links=(), runs=None, probe_remove=None, unix_names=(), swap=None, shortcuts=(), describe=""):
         self.name = name
         self.editions = list(editions)
         self.maker = maker
@@ -56,6 +59,7 @@ class Scenario:
         self.probe_remove = probe_remove  # a code removed through the probe instead of Purvane.exe
         self.unix_names = list(unix_names)
         self.swap = swap
+        self.shortcuts = list(shortcuts)
         self.describe = describe
 
 
@@ -235,8 +239,11 @@ def directory_refused():
                                   "\\\\?\\C:\\Korvessa", "\\\\.\\C:\\Korvessa", "C:\\Link", "C:\\Link\\")]
     return Scenario(
         "directory_refused",
-        describe="root, empty, relative, device-form and linked DIRECTORY values delete nothing",
+        describe="root, empty, relative, device-form and linked DIRECTORY values delete nothing, shortcuts included",
         maker=None, folders={"C:\\": root_files, "C:\\Korvessa": table_files()}, links=[("C:\\Link", "C:\\")],
+        # Shortcuts that such a value would match: "C:" and "Korvessa" both lie in their targets.
+        shortcuts=[("%DESKTOP%\\Korvessa.lnk", "plain", "C:\\Korvessa\\Korvessa.exe"),
+                   ("%COMMON_STARTMENU%\\Programs\\Korvessa\\Korvessa.lnk", "plain", "C:\\Korvessa\\Korvessa.exe")],
         runs=runs)
 
 
@@ -248,10 +255,61 @@ def installer_ui_level():
         editions=[b3], probe_remove=b3.code)
 
 
+def shortcuts_removed():
+    b = Edition(TABLE_B[0], arch="x64", folder="Korvessa Pro 5")
+    a = Edition(TABLE_A[1], msi=False)
+    other = Edition(NOT_IN_TABLES, msi=False)
+    folder = "C:\\App"
+    app, application = folder + "\\x.exe", "C:\\Application\\y.exe"
+    programs, common_programs = "%STARTMENU%\\Programs", "%COMMON_STARTMENU%\\Programs"
+    return Scenario(
+        "shortcuts_removed",
+        describe="installer shortcuts of removed editions and plain ones into the product's folder go, with the "
+                 "start-menu folders this empties; everything else stays, links and odd names included",
+        editions=[b, a, other], maker=None, directory=folder,
+        folders={folder: {"x.exe": b"app\n"}, "C:\\Application": {"y.exe": b"another app\n"},
+                 common_programs + "\\Tools": {"readme.txt": b"a user's note\n"},
+                 common_programs + "\\Empty": {},
+                 "%COMMON_DESKTOP%": {"notes.lnk": b"a text file named like a shortcut\n"},
+                 "C:\\Outside": {}, "C:\\Outside2": {}, "C:\\Outside3": {}},
+        shortcuts=[
+            ("%COMMON_DESKTOP%\\Korvessa B.lnk", "installer", b.code),
+            (programs + "\\ZOV\\Korvessa\\Korvessa A.lnk", "installer", a.code),
+            (common_programs + "\\Other\\Other.lnk", "installer", other.code),
+            ("%DESKTOP%\\App.lnk", "plain", app),
+            ("%DESKTOP%\\Application.lnk", "plain", application),
+            (common_programs + "\\Tools\\App tool.lnk", "plain", app),
+            (programs + "\\.hidden\\App.lnk", "plain", app),
+            ("%COMMON_DESKTOP%\\real shortcut.txt", "plain", app),
+            ("C:\\Outside\\App.lnk", "plain", app),
+            ("C:\\Outside2\\victim.lnk", "plain", app),
+            ("C:\\Outside3\\v.lnk", "plain", app)],
+        read_only=[common_programs + "\\Tools\\App tool.lnk"],
+        links=[(programs + "\\Linked", "C:\\Outside"),
+               ("%COMMON_DESKTOP%\\evil.lnk", "C:\\Outside2\\victim.lnk")],
+        unix_names=[("%COMMON_DESKTOP%", "..\\..\\..\\Outside3\\v.lnk", b"odd name\n")],
+        gone_keys=uninstall_keys(b) + uninstall_keys(a),
+        gone_files=[b.install_dir, "%COMMON_DESKTOP%\\Korvessa B.lnk", programs + "\\ZOV",
+                    "%DESKTOP%\\App.lnk", common_programs + "\\Tools\\App tool.lnk"],
+        uninstalled=[b])
+
+
+def shortcuts_directory_refused():
+    a = Edition(TABLE_A[1], msi=False)
+    return Scenario(
+        "shortcuts_directory_refused",
+        describe="a root DIRECTORY makes no plain shortcut match; the removed edition's installer shortcut goes",
+        editions=[a], maker=None, directory="C:\\",
+        folders={"C:\\App": {"x.exe": b"app\n"}},
+        shortcuts=[("%COMMON_DESKTOP%\\Korvessa A.lnk", "installer", a.code),
+                   ("%DESKTOP%\\App.lnk", "plain", "C:\\App\\x.exe")],
+        gone_keys=uninstall_keys(a), gone_files=["%COMMON_DESKTOP%\\Korvessa A.lnk"])
+
+
 SCENARIOS = {f().name: f for f in (installer_ui_level, decision_no_maker_key, decision_maker_key_without_subkey,
                                    decision_maker_key_with_subkey, leftover_edge_cases, leftover_hostile_entries,
                                    leftover_swapped_sub_folder, directory_missing,
-                                   directory_refused)}
+                                   directory_refused, shortcuts_removed, shortcuts_directory_refused)}
 
 
 class LinkedRegistryScenario(Scenario):
@@ -317,7 +375,18 @@ SCENARIOS.update({f().name: f for f in (registry_links_lead_nowhere, registry_li
 
 # --- running them ------------------------------------------------------------------------------
 
-def set_up(pfx, sc, workdir):
+def expand_shell_folders(pfx, sc):
+    """The scenario's paths with the prefix's shell folders in place of their names."""
+    x = pfx.shell_path
+    sc.folders = {x(k): v for k, v in sc.folders.items()}
+    sc.shortcuts = [(x(p), kind, x(arg)) for p, kind, arg in sc.shortcuts]
+    sc.links = [(x(link), x(target)) for link, target in sc.links]
+    sc.unix_names = [(x(folder), name, data) for folder, name, data in sc.unix_names]
+    sc.read_only = [x(p) for p in sc.read_only]
+    sc.gone_files = [x(p) for p in sc.gone_files]
+
+
+def set_up(pfx, sc, workdir, shortcut_tool=None):
     pfx.install(sc.editions, workdir)
     reg = RegFile()
     if sc.maker == "empty":
@@ -332,6 +401,7 @@ def set_up(pfx, sc, workdir):
     pfx.import_reg(reg)
     for folder, files in sc.folders.items():
         pfx.write_files(folder, files)
+    pfx.make_shortcuts(shortcut_tool, sc.shortcuts)
     for link, target in sc.links:
         os.symlink(pfx.unix(target), pfx.unix(link))
     for folder, name, data in sc.unix_names:
@@ -368,7 +438,7 @@ def run_purvane(pfx, purvane, cwd="C:\\"):
     return r.returncode
 
 
-def run_scenario(sc, purvane, probe, work, keep):
+def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
     base = os.path.join(work, sc.name)
     pfx = Prefix(os.path.join(base, "prefix"))
     pfx.destroy()
@@ -376,7 +446,8 @@ def run_scenario(sc, purvane, probe, work, keep):
     problems = []
     try:
         pfx.create()
-        set_up(pfx, sc, base)
+        expand_shell_folders(pfx, sc)
+        set_up(pfx, sc, base, shortcut_tool)
         set_up_registry_links(pfx, probe, sc)
         if sc.probe_remove:
             out = pfx.wine(probe, "remove", sc.probe_remove).stdout.decode(errors="replace")
@@ -452,6 +523,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--purvane", required=True)
     p.add_argument("--probe", required=True)
+    p.add_argument("--shortcut-tool", required=True, help="e2e_shortcut.exe, which makes the scenarios' shortcuts")
     p.add_argument("--work", required=True, help="folder for the scenarios' prefixes")
     p.add_argument("--keep", action="store_true", help="keep the prefixes for inspection")
     p.add_argument("names", nargs="*", help="scenarios to run (all by default)")
@@ -465,6 +537,7 @@ def main():
         sc = SCENARIOS[name]()
         start = time.time()
         problems = run_scenario(sc, os.path.abspath(args.purvane), os.path.abspath(args.probe),
+                                os.path.abspath(args.shortcut_tool),
                                 os.path.abspath(args.work), args.keep)
         status = "ok" if not problems else "FAILED"
         print("%-36s %s (%.0f s)  %s" % (name, status, time.time() - start, sc.describe))

@@ -1,0 +1,156 @@
+// Removal of shortcuts from the desktops and start menus: the ones Windows Installer attributes to a
+// removed edition, and plain ones that point into the product's folder.
+#include "RegistInfoList.h"
+#include <windows.h>
+#include <msi.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <vector>
+#include "ZovYPathSpecDirA.h"
+#include "ZovYVerifiedDelete.h"
+#include "ZovYshShellItemIDList.h"
+#include "ZovYshShellLink.h"
+
+namespace {
+// Owns a running FindFirstFileW search.
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE h) : m_handle(h) {}
+    ~FindHandle() {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            ::FindClose(m_handle);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE Get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+struct FolderEntry {
+    CStringW name;
+    bool isFolder;
+};
+
+// The entries of the folder (by its final path), read to the end before anything in it is deleted.
+// Names that no Windows folder entry can hold (a Unix name with a backslash, say) are left out: a
+// path built from one would name something else, possibly outside the folder.
+bool ListFolder(const CStringW& folderFinal, std::vector<FolderEntry>& entries) {
+    WIN32_FIND_DATAW data = {};
+    FindHandle search(::FindFirstFileW(ZovYJoinFinalPath(folderFinal, L"*.*"), &data));
+    if (search.Get() == INVALID_HANDLE_VALUE)
+        return false;
+    do {
+        data.cFileName[MAX_PATH - 1] = 0;
+        if (!ZovYIsPlainEntryName(data.cFileName))
+            continue;
+        entries.push_back({CStringW(data.cFileName), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (::FindNextFileW(search.Get(), &data));
+    return true;
+}
+
+// The ordinary form of a final path ("C:\...", "\\server\share\..."), for the shell and Windows
+// Installer, which read a shortcut by its path; deletions keep to the final path.
+CStringW OrdinaryPath(const CStringW& finalPath) {
+    if (finalPath.Left(8).CompareNoCase(L"\\\\?\\UNC\\") == 0)
+        return L"\\\\" + finalPath.Mid(8);
+    if (finalPath.Left(4) == L"\\\\?\\")
+        return finalPath.Mid(4);
+    return finalPath;
+}
+
+// Whether the shortcut at `path` is to be removed: one Windows Installer knows by its product code
+// (and only then), any other by its target lying in `folder`.
+bool ShortcutMatches(const CString& code, const CString& folder, const CStringW& path) {
+    SHFILEINFOW info = {};
+    if (::SHGetFileInfoW(path, 0, &info, sizeof info, SHGFI_ATTRIBUTES) == 0 || (info.dwAttributes & SFGAO_LINK) == 0)
+        return false;
+    wchar_t product[39] = {};
+    wchar_t feature[39] = {};
+    wchar_t component[39] = {};
+    if (::MsiGetShortcutTargetW(path, product, feature, component) == ERROR_SUCCESS) {
+        product[38] = 0;
+        return !code.IsEmpty() && code == product;
+    }
+    if (folder.IsEmpty())
+        return false;
+    ZovYshShellLink link;
+    link.Load(path, 0);
+    CStringW target;
+    link.GetPath(target);
+    CStringW inside = folder;
+    if (inside.Right(1) != L"\\")
+        inside += L'\\';
+    return target.Find(inside) >= 0;
+}
+
+// Searches one shell folder: its final path is taken once here, following the links on the way
+// and in its own name (a user's Desktop under Wine is a Unix link into the home folder); every
+// sub-folder below it is then verified before it is entered.
+void RemoveShortcutsInShellFolder(const CString& code, const CString& folder, const CStringW& path) {
+    if (path.IsEmpty())
+        return;
+    CStringW finalPath;
+    if (ZovYGetFolderFinalPath(path, finalPath) != ZovYVerifyResult::Ok)
+        return;
+    CRegistInfoList::RemoveShortcutsInFolder(code, folder, finalPath);
+}
+}  // namespace
+
+void CRegistInfoList::RemoveShortcuts(const CString& code, const CString& folder) {
+    if (code.IsEmpty() && folder.IsEmpty())
+        return;  // nothing can match: no shortcut to read
+    ZovYPathSpecDirA shellFolder;
+    const ZovYshShellItemIDList desktop;
+    shellFolder.SetIDList(&desktop);
+    RemoveShortcutsInShellFolder(code, folder, shellFolder.GetPathW());
+    for (int csidl : {CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU}) {
+        ZovYshShellItemIDList* list = ZovYshGetSpecialFolderIDList(csidl, nullptr);
+        if (list == nullptr)
+            continue;
+        shellFolder.SetIDList(list);
+        delete list;
+        RemoveShortcutsInShellFolder(code, folder, shellFolder.GetPathW());
+    }
+}
+
+namespace {
+// Far deeper than any start menu; a folder tree made deeper than this (to exhaust the stack) is not
+// entered below it.
+const int kMaxFolderDepth = 256;
+
+bool RemoveShortcutsBelow(const CString& code, const CString& folder, const CString& searchFolder, int depth) {
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(searchFolder, entries))
+        return false;
+    bool removed = false;
+    for (const FolderEntry& entry : entries) {
+        if (entry.isFolder) {
+            if (entry.name.GetAt(0) == L'.' || depth >= kMaxFolderDepth)
+                continue;
+            // Only a plain folder lying exactly here is entered: a junction or link may lead out
+            // of the shell folders.
+            CStringW subFinal;
+            if (ZovYVerifySubFolder(searchFolder, entry.name, subFinal) != ZovYVerifyResult::Ok)
+                continue;
+            // A sub-folder is removed only when this pass emptied it; one empty before stays.
+            if (RemoveShortcutsBelow(code, folder, subFinal, depth + 1) &&
+                ZovYDeleteVerifiedFolder(subFinal) == ZovYVerifyResult::Ok)
+                removed = true;
+            continue;
+        }
+        if (!ShortcutMatches(code, folder, OrdinaryPath(ZovYJoinFinalPath(searchFolder, entry.name))))
+            continue;
+        // Deleted as this folder's entry, never through a link: a shortcut that is a link to a
+        // file elsewhere stays, and so does that file.
+        if (ZovYDeleteEntry(searchFolder, entry.name, ZovYEntryKind::File) == ZovYVerifyResult::Ok)
+            removed = true;
+    }
+    return removed;
+}
+}  // namespace
+
+bool CRegistInfoList::RemoveShortcutsInFolder(const CString& code, const CString& folder, const CString& searchFolder) {
+    return RemoveShortcutsBelow(code, folder, searchFolder, 0);
+}
