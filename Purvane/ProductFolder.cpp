@@ -1,6 +1,7 @@
 #include "ProductFolder.h"
 #include <windows.h>
 #include "ZovYVerifiedDelete.h"
+#include "ZovYWindowsPath.h"
 
 namespace {
 
@@ -59,13 +60,8 @@ bool IsUsableProductFolder(const CString& folder) {
     if (!NamesBelowRoot(folder))
         return false;
     // "C:\x\.." is the root again: judge the folder that the path really names.
-    const DWORD needed = ::GetFullPathNameW(folder, 0, nullptr, nullptr);
-    if (needed == 0)
-        return false;
     CString full;
-    const DWORD written = ::GetFullPathNameW(folder, needed, full.GetBuffer(static_cast<int>(needed)), nullptr);
-    full.ReleaseBuffer(written > 0 && written < needed ? static_cast<int>(written) : 0);
-    return NamesBelowRoot(full);
+    return ZovYGetFullPathW(folder, full) && NamesBelowRoot(full);
 }
 
 ProductFolderState CheckProductFolder(const CString& folder, CString& finalPath) {

@@ -5,14 +5,13 @@
 #include "ZovYCStringConvert.h"
 #include "ZovYPathText.h"
 #include "ZovYVerifiedDelete.h"
+#include "ZovYWindowsPath.h"
 #include "ZovYshShellItemIDList.h"
 #include "ZovZObjContainer.h"
 #include "ZovZStorageFile.h"
 #include "ZovZStringW.h"
 
 namespace {
-const DWORD kFirstFullPathRoom = 512;
-const DWORD kLongestPath = 32768;  // characters, the longest path that Windows handles
 
 ZovYshShellItemIDList* CopyOf(const ZovYshShellItemIDList* list) {
     if (list == nullptr || list->GetIDList() == nullptr)
@@ -25,42 +24,6 @@ ZovYshShellItemIDList* CopyOf(const ZovYshShellItemIDList* list) {
     return copy;
 }
 
-// The absolute form of path. The first room may be too small for a long path: the system then
-// fills nothing and reports the room it needs, so the call is made again with that room.
-bool FullPathOf(const CStringW& path, CStringW& full) {
-    DWORD room = kFirstFullPathRoom;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const DWORD written = ::GetFullPathNameW(path, room, full.GetBuffer(static_cast<int>(room)), nullptr);
-        if (written == 0 || written > kLongestPath) {
-            full.ReleaseBuffer(0);
-            return false;
-        }
-        if (written < room) {
-            full.ReleaseBuffer(static_cast<int>(written));
-            return true;
-        }
-        full.ReleaseBuffer(0);
-        room = written;  // the room needed, terminator included
-    }
-    return false;
-}
-
-// Whether a component of the wide path (between separators) is made of dots only.
-bool HasDotComponent(const CStringW& path) {
-    const int n = path.GetLength();
-    int start = 0;
-    for (int i = 0; i <= n; ++i) {
-        if (i == n || path.GetAt(i) == L'\\' || path.GetAt(i) == L'/') {
-            bool dots = i > start;
-            for (int j = start; j < i && dots; ++j)
-                dots = path.GetAt(j) == L'.';
-            if (dots)
-                return true;
-            start = i + 1;
-        }
-    }
-    return false;
-}
 }  // namespace
 
 ZovYPathSpecA::ZovYPathSpecA() : fullPath(nullptr, 0, kZovZCodePageEscaped), size(0) {}
@@ -176,7 +139,7 @@ INT16S ZovYPathSpecA::SetPath(const CStringW& path) {
         return 0;
     }
     CStringW full;
-    if (!FullPathOf(path, full) || full.IsEmpty())
+    if (!ZovYGetFullPathW(path, full) || full.IsEmpty())
         return -1;
     ZovZString converted;
     INT16S status = 0;
@@ -419,7 +382,7 @@ INT16S ZovYPathSpecA::DeleteFile() const {
     if (!dir.IsSet() || file.GetFileName().IsEmpty())
         return -1;
     const CStringW folder = dir.GetPathW();
-    if (folder.IsEmpty() || HasDotComponent(folder))
+    if (folder.IsEmpty() || ZovYHasDotComponent(folder))
         return -1;
     CStringW name;
     INT16S status = 0;

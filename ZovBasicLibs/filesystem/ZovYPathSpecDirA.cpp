@@ -7,6 +7,7 @@
 #include "ZovYPathSpecA.h"
 #include "ZovYPathText.h"
 #include "ZovYVerifiedDelete.h"
+#include "ZovYWindowsPath.h"
 #include "ZovYshShellItemIDList.h"
 #include "ZovYshShellLink.h"
 #include "ZovZInterfaceRegistry.h"
@@ -38,22 +39,6 @@ bool IsBareRoot(const char* windowsText) {
     return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && t[1] == ':' && t[2] == '\0';
 }
 
-// Whether a component of the wide path (between separators) is made of dots only ("." "..", "...").
-bool HasDotComponent(const CStringW& path) {
-    const int n = path.GetLength();
-    int start = 0;
-    for (int i = 0; i <= n; ++i) {
-        if (i == n || path.GetAt(i) == L'\\' || path.GetAt(i) == L'/') {
-            bool dots = i > start;
-            for (int j = start; j < i && dots; ++j)
-                dots = path.GetAt(j) == L'.';
-            if (dots)
-                return true;
-            start = i + 1;
-        }
-    }
-    return false;
-}
 }  // namespace
 
 ZovYPathSpecDirA::ZovYPathSpecDirA() {}
@@ -329,7 +314,7 @@ bool ZovYPathSpecDirA::RemoveIfEmpty() const {
         return false;
     const CStringW path = GetPathW();
     // ".." in a folder's path may stand for a Unix name holding backslashes: never resolved here.
-    if (path.IsEmpty() || HasDotComponent(path))
+    if (path.IsEmpty() || ZovYHasDotComponent(path))
         return false;
     return ZovYDeletePath(path, ZovYEntryKind::Folder) == ZovYVerifyResult::Ok;
 }

@@ -1,6 +1,7 @@
 #include "ZovYVerifiedDelete.h"
 #include <shlwapi.h>
 #include "ZovYFileHandle.h"
+#include "ZovYWindowsPath.h"
 
 namespace {
 
@@ -23,31 +24,18 @@ bool ReadAttributes(HANDLE handle, DWORD& attributes) {
     return true;
 }
 
-// The full form of `path` (GetFullPathNameW, room grown as it asks) without trailing separators
-// except the one that ends a root such as "C:\".
+// The full form of `path` without trailing separators except the one that ends a root such as "C:\".
 bool FullPath(const wchar_t* path, CStringW& full) {
-    DWORD room = MAX_PATH;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const DWORD written = ::GetFullPathNameW(path, room, full.GetBuffer(static_cast<int>(room)), nullptr);
-        if (written == 0 || written > kLongestPath) {
-            full.ReleaseBuffer(0);
-            return false;
-        }
-        if (written < room) {
-            full.ReleaseBuffer(static_cast<int>(written));
-            while (full.GetLength() > 1 && IsSeparator(full.GetAt(full.GetLength() - 1))) {
-                const CStringW shorter = full.Left(full.GetLength() - 1);
-                const wchar_t* rest = ::PathSkipRootW(shorter);
-                if (rest == nullptr || rest - shorter.GetString() > shorter.GetLength() - 1)
-                    break;  // the separator belongs to the root
-                full = shorter;
-            }
-            return true;
-        }
-        full.ReleaseBuffer(0);
-        room = written;  // the room needed, terminator included
+    if (!ZovYGetFullPathW(path, full))
+        return false;
+    while (full.GetLength() > 1 && IsSeparator(full.GetAt(full.GetLength() - 1))) {
+        const CStringW shorter = full.Left(full.GetLength() - 1);
+        const wchar_t* rest = ::PathSkipRootW(shorter);
+        if (rest == nullptr || rest - shorter.GetString() > shorter.GetLength() - 1)
+            break;  // the separator belongs to the root
+        full = shorter;
     }
-    return false;
+    return true;
 }
 
 // Splits a full path into its parent folder and its last component; false for a root.
