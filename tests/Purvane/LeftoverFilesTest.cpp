@@ -1,5 +1,6 @@
 // Leftover-file removal on real folders of the Wine prefix.
 #include <gtest/gtest.h>
+#include "../support/TestTree.h"
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -20,29 +21,6 @@ void WriteText(const std::wstring& path, const char* text, DWORD attributes = FI
     ::CloseHandle(h);
     if (attributes != FILE_ATTRIBUTE_NORMAL)
         ::SetFileAttributesW(path.c_str(), attributes);
-}
-
-// Deletes a folder tree of the test (read-only files included).
-void DeleteTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring path = folder + L"\\" + name;
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                DeleteTree(path);
-            } else {
-                ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (!::DeleteFileW(path.c_str()))
-                    ::RemoveDirectoryW(path.c_str());
-            }
-        } while (::FindNextFileW(h, &data));
-        ::FindClose(h);
-    }
-    ::RemoveDirectoryW(folder.c_str());
 }
 
 // The table's files: the sixteen names and one match of every sub-folder pattern.
@@ -86,7 +64,7 @@ protected:
         const std::string unixRoot = wine_unix::UnixPath(root);
         if (Exists(root) && !unixRoot.empty() && wine_unix::StartTool(L"rm", {"-rf", "--", unixRoot}))
             wine_unix::WaitFor([&] { return !Exists(root); });
-        DeleteTree(root);
+        RemoveTestTree(root);
     }
     bool UnixSideReachable() { return !wine_unix::UnixPath(root).empty(); }
 
@@ -157,7 +135,7 @@ TEST_F(LeftoverFilesTest, WhatIsNotInTheTableKeepsItsFolders) {
             EXPECT_TRUE(Exists(product + (*rel ? L"\\" + Wide(rel) : L""))) << rel;
         for (const char* rel : c.folderGone)
             EXPECT_FALSE(Exists(product + L"\\" + Wide(rel))) << rel;
-        DeleteTree(product);
+        RemoveTestTree(product);
     }
 }
 
@@ -175,7 +153,7 @@ TEST_F(LeftoverFilesTest, LinkedSubFolderIsNeverEntered) {
     ASSERT_TRUE(::CreateDirectoryW(outside.c_str(), nullptr));
     WriteText(outside + L"\\keep.pdf", "outside");
     FillWithTable();
-    DeleteTree(product + L"\\manual");
+    RemoveTestTree(product + L"\\manual");
     ASSERT_TRUE(wine_unix::MakeLink(product, L"manual", outside));
 
     EXPECT_EQ(RemoveFilesByTable(product.c_str(), kLeftoverFileTable), 1u);

@@ -1,6 +1,7 @@
 // The shortcut pass in one folder tree of the prefix, with shortcuts made through the shell's own
 // interfaces: which targets match a folder, and which sub-folders the pass removes.
 #include <gtest/gtest.h>
+#include "../support/TestTree.h"
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -37,25 +38,6 @@ void MakeShortcut(const std::wstring& path, const std::wstring& target) {
     ASSERT_TRUE(saved) << "cannot save shortcut";
 }
 
-void DeleteTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                DeleteTree(path);
-            else
-                ::DeleteFileW(path.c_str());
-        } while (::FindNextFileW(h, &data));
-        ::FindClose(h);
-    }
-    ::RemoveDirectoryW(folder.c_str());
-}
-
 class ShortcutRemovalTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,7 +46,7 @@ protected:
         wchar_t temp[MAX_PATH];
         ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
         root = std::wstring(temp) + L"purvane-shortcuts-" + std::to_wstring(::GetCurrentProcessId());
-        DeleteTree(L"\\\\?\\" + root);
+        RemoveTestTree(L"\\\\?\\" + root);
         ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
         top = root + L"\\Menu";
         ASSERT_TRUE(::CreateDirectoryW(top.c_str(), nullptr));
@@ -74,7 +56,7 @@ protected:
         WriteText(root + L"\\Application\\y.exe", "another app");
     }
     void TearDown() override {
-        DeleteTree(L"\\\\?\\" + root);  // the deep tree's paths are longer than MAX_PATH
+        RemoveTestTree(L"\\\\?\\" + root);  // the deep tree's paths are longer than MAX_PATH
         ZovZInterfaceRegistry::Term();
         ::CoUninitialize();
     }

@@ -36,30 +36,6 @@ ScratchFolder::ScratchFolder(const wchar_t* tag) {
 
 ScratchFolder::~ScratchFolder() { RemoveTestTree(m_path); }
 
-void RemoveTestTree(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(path.c_str());
-        return;
-    }
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        WIN32_FIND_DATAW found;
-        HANDLE h = ::FindFirstFileW((path + L"\\*").c_str(), &found);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring name = found.cFileName;
-                if (name != L"." && name != L"..")
-                    RemoveTestTree(path + L"\\" + name);
-            } while (::FindNextFileW(h, &found));
-            ::FindClose(h);
-        }
-    }
-    ::RemoveDirectoryW(path.c_str());
-}
-
 bool WriteTestFile(const std::wstring& path, const char* text) {
     HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)

@@ -1,5 +1,6 @@
 // The verified deletion against Wine's real file system, with links and names made on its Unix side.
 #include <gtest/gtest.h>
+#include "../support/TestTree.h"
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -32,28 +33,6 @@ std::string ReadBytes(const std::wstring& path) {
 }
 
 // Deletes a test tree by plain means, never entering a linked folder.
-void DeleteTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                DeleteTree(path);
-            } else if (name.find(L'\\') == std::wstring::npos) {
-                ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (!::DeleteFileW(path.c_str()))
-                    ::RemoveDirectoryW(path.c_str());
-            }
-        } while (::FindNextFileW(h, &data));
-        ::FindClose(h);
-    }
-    ::RemoveDirectoryW(folder.c_str());
-}
-
 const char* ResultName(ZovYVerifyResult r) {
     static const char* const names[] = {"Ok", "Missing", "BadName", "ReparsePoint", "Elsewhere", "WrongKind",
                                         "NotEmpty", "Failed"};
@@ -86,7 +65,7 @@ protected:
         const std::string unixRoot = wine_unix::UnixPath(root);
         if (Exists(root) && !unixRoot.empty() && wine_unix::StartTool(L"rm", {"-rf", "--", unixRoot}))
             wine_unix::WaitFor([&] { return !Exists(root); });
-        DeleteTree(root);
+        RemoveTestTree(root);
     }
 
     // Skips the test where the Unix side of the prefix cannot be reached.
