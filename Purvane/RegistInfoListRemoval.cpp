@@ -85,9 +85,13 @@ bool CRegistInfoList::RemoveProducts(ZovZListTemplate<CRegistInfoElm>& list) {
             DWORD type = REG_NONE;
             CString folder;
             if (product.ReadValue(L"DIRECTORY", 1024, type, folder) && type == REG_SZ) {
-                // An empty, relative or root value would make nearly every shortcut match: such a
-                // folder counts as none, so only the per-edition matches above remove anything.
-                RemoveShortcuts(CString(), IsUsableProductFolder(folder) ? folder : CString());
+                // An empty, relative or root value would make nearly every shortcut match, and a
+                // folder that is itself a link stands for another: such a folder counts as none, so
+                // only the per-edition matches above remove anything. A folder that the uninstall
+                // has already taken away still names where its shortcuts point.
+                CString finalPath;
+                const bool usable = CheckProductFolder(folder, finalPath) != ProductFolderState::Refused;
+                RemoveShortcuts(CString(), usable ? folder : CString());
             }
         }
     }

@@ -241,8 +241,10 @@ def directory_refused():
         "directory_refused",
         describe="root, empty, relative, device-form and linked DIRECTORY values delete nothing, shortcuts included",
         maker=None, folders={"C:\\": root_files, "C:\\Korvessa": table_files()}, links=[("C:\\Link", "C:\\")],
-        # Shortcuts that such a value would match: "C:" and "Korvessa" both lie in their targets.
+        # Shortcuts that such a value would match: "C:" and "Korvessa" both lie in their targets,
+        # and "C:\\Link" in the last one's.
         shortcuts=[("%DESKTOP%\\Korvessa.lnk", "plain", "C:\\Korvessa\\Korvessa.exe"),
+                   ("%DESKTOP%\\Through the link.lnk", "plain", "C:\\Link\\Korvessa\\Korvessa.exe"),
                    ("%COMMON_STARTMENU%\\Programs\\Korvessa\\Korvessa.lnk", "plain", "C:\\Korvessa\\Korvessa.exe")],
         runs=runs)
 
