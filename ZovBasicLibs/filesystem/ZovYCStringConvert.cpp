@@ -85,3 +85,8 @@ CStringW& ZovYStringToCStringW(CStringW& out, const ZovZString& text, INT32U cod
         *status = result;
     return out;
 }
+
+CStringW& ZovYPathTextToCStringW(CStringW& out, const char* text, INT32U codePage, INT16S* status) {
+    const INT32U readAs = ZovZIsMarkedText(text) ? kZovZCodePageEscaped : codePage;
+    return ZovYStringToCStringW(out, ZovZString(text, 0x7FFFFFFF, codePage), readAs, status);
+}

@@ -15,3 +15,6 @@ ZovZString& ZovYCStringWToString(ZovZString& out, const CStringW& text, INT32U c
 // code page; any other value reads that code page, a leading 0x01 included. The string's own tag
 // is not consulted. A text that does not decode leaves out empty and *status (when given) below 0.
 CStringW& ZovYStringToCStringW(CStringW& out, const ZovZString& text, INT32U codePage, INT16S* status = nullptr);
+// out becomes a path text given as narrow bytes: marked text decoded as such, any other text read
+// in codePage. A text that does not decode leaves out empty and *status (when given) below 0.
+CStringW& ZovYPathTextToCStringW(CStringW& out, const char* text, INT32U codePage, INT16S* status = nullptr);

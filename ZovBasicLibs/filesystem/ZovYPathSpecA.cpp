@@ -169,14 +169,7 @@ INT16S ZovYPathSpecA::SetPath(const char* text) {
     }
     CStringW wide;
     INT16S status = 0;
-    if (ZovZIsMarkedText(text)) {
-        ZovZStringW decoded;
-        status = decoded.SetMarked(text);
-        if (status == 0)
-            wide = decoded.GetText();
-    } else {
-        ZovYStringToCStringW(wide, ZovZString(text, 0x7FFFFFFF, codePage), codePage, &status);
-    }
+    ZovYPathTextToCStringW(wide, text, codePage, &status);
     if (status != 0)
         return status;
     return SetPath(wide);

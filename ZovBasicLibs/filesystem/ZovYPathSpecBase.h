@@ -1,4 +1,4 @@
-// What every path-spec object shares: the code page its narrow text is read in
+// What every path object shares: the code page its narrow text is read in
 // (ZovYPathSpecUnicode) and, for all but the file kind, a reference-counted base
 // (ZovYPathSpecBase). New path objects take the process default path code page.
 #pragma once

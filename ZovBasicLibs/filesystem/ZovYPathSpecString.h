@@ -1,4 +1,4 @@
-// A path-spec object of one string: the path in internal form ('/' between components, a folder
+// A path object of one string: the path in internal form ('/' between components, a folder
 // ending with '/'), tagged with the object's code page. The name, folder and directory classes
 // derive from it; it renders the Windows form ('\', no trailing separator) only on output.
 #pragma once

@@ -1,4 +1,4 @@
-// The type-definition bases of the path-spec classes: no data and no virtual operations, only
+// The type-definition bases of the path classes: no data and no virtual operations, only
 // the common ancestry of the classes (and the names of the file-kind codes).
 #pragma once
 #include "ZovZTypes.h"

@@ -1,6 +1,6 @@
 // Leftover-file removal on real folders of the Wine prefix.
 #include <gtest/gtest.h>
-#include "../support/TestTree.h"
+#include "../support/TestFiles.h"
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -10,8 +10,6 @@
 #include "ZovYVerifiedDelete.h"
 
 namespace {
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void WriteText(const std::wstring& path, const char* text, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
     HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -36,17 +34,6 @@ const char* const kTableFiles[] = {
 
 std::wstring Wide(const char* s) { return std::wstring(s, s + strlen(s)); }
 
-std::string ReadText(const std::wstring& path) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    char buffer[256];
-    DWORD got = 0;
-    ::ReadFile(h, buffer, sizeof buffer, &got, nullptr);
-    ::CloseHandle(h);
-    return std::string(buffer, got);
-}
-
 class LeftoverFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,8 +49,8 @@ protected:
     void RemoveRoot() {
         // A name that Windows cannot hold is removed from the Unix side.
         const std::string unixRoot = wine_unix::UnixPath(root);
-        if (Exists(root) && !unixRoot.empty() && wine_unix::StartTool(L"rm", {"-rf", "--", unixRoot}))
-            wine_unix::WaitFor([&] { return !Exists(root); });
+        if (TestPathExists(root) && !unixRoot.empty() && wine_unix::StartTool(L"rm", {"-rf", "--", unixRoot}))
+            wine_unix::WaitFor([&] { return !TestPathExists(root); });
         RemoveTestTree(root);
     }
     bool UnixSideReachable() { return !wine_unix::UnixPath(root).empty(); }
@@ -82,7 +69,7 @@ protected:
     }
     void ExpectTableFilesGone() {
         for (const char* rel : kTableFiles)
-            EXPECT_FALSE(Exists(product + L"\\" + Wide(rel))) << rel;
+            EXPECT_FALSE(TestPathExists(product + L"\\" + Wide(rel))) << rel;
     }
 
     std::wstring root;
@@ -92,8 +79,8 @@ protected:
 TEST_F(LeftoverFilesTest, FolderOfTableFilesOnlyIsRemovedWhole) {
     FillWithTable();
     EXPECT_EQ(RemoveFilesByTable(product.c_str(), kLeftoverFileTable), 0u);
-    EXPECT_FALSE(Exists(product));
-    EXPECT_TRUE(Exists(root));
+    EXPECT_FALSE(TestPathExists(product));
+    EXPECT_TRUE(TestPathExists(root));
 }
 
 TEST_F(LeftoverFilesTest, WhatIsNotInTheTableKeepsItsFolders) {
@@ -130,19 +117,19 @@ TEST_F(LeftoverFilesTest, WhatIsNotInTheTableKeepsItsFolders) {
 
         ExpectTableFilesGone();
         for (const char* rel : c.userFiles)
-            EXPECT_TRUE(Exists(product + L"\\" + Wide(rel))) << rel;
+            EXPECT_TRUE(TestPathExists(product + L"\\" + Wide(rel))) << rel;
         for (const char* rel : c.folderStays)
-            EXPECT_TRUE(Exists(product + (*rel ? L"\\" + Wide(rel) : L""))) << rel;
+            EXPECT_TRUE(TestPathExists(product + (*rel ? L"\\" + Wide(rel) : L""))) << rel;
         for (const char* rel : c.folderGone)
-            EXPECT_FALSE(Exists(product + L"\\" + Wide(rel))) << rel;
+            EXPECT_FALSE(TestPathExists(product + L"\\" + Wide(rel))) << rel;
         RemoveTestTree(product);
     }
 }
 
 TEST_F(LeftoverFilesTest, MissingFolderIsNoHindrance) {
     EXPECT_EQ(RemoveFilesByTable(product.c_str(), kLeftoverFileTable), 0u);
-    EXPECT_FALSE(Exists(product));
-    EXPECT_TRUE(Exists(root));
+    EXPECT_FALSE(TestPathExists(product));
+    EXPECT_TRUE(TestPathExists(root));
 }
 
 // A linked sub-folder leads out of the product's folder: what it leads to stays untouched.
@@ -157,10 +144,10 @@ TEST_F(LeftoverFilesTest, LinkedSubFolderIsNeverEntered) {
     ASSERT_TRUE(wine_unix::MakeLink(product, L"manual", outside));
 
     EXPECT_EQ(RemoveFilesByTable(product.c_str(), kLeftoverFileTable), 1u);
-    EXPECT_EQ(ReadText(outside + L"\\keep.pdf"), "outside");
+    EXPECT_EQ(ReadTestFile(outside + L"\\keep.pdf"), "outside");
     EXPECT_TRUE(wine_unix::Lists(product, L"manual"));
-    EXPECT_FALSE(Exists(product + L"\\Korvessa.exe"));
-    EXPECT_FALSE(Exists(product + L"\\res"));
+    EXPECT_FALSE(TestPathExists(product + L"\\Korvessa.exe"));
+    EXPECT_FALSE(TestPathExists(product + L"\\res"));
 
     // The product's folder itself a link: nothing is deleted through it.
     const std::wstring linked = root + L"\\linked";
@@ -168,7 +155,7 @@ TEST_F(LeftoverFilesTest, LinkedSubFolderIsNeverEntered) {
     ASSERT_TRUE(wine_unix::MakeLink(root, L"linked", product));
     EXPECT_EQ(RemoveFilesByTable(linked.c_str(), kLeftoverFileTable), 1u);
     for (const char* rel : kTableFiles)
-        EXPECT_TRUE(Exists(product + L"\\" + Wide(rel))) << rel;
+        EXPECT_TRUE(TestPathExists(product + L"\\" + Wide(rel))) << rel;
 }
 
 // Files planted to lead the deletion outside: a link to a file outside in a sub-folder and at the
@@ -194,15 +181,15 @@ TEST_F(LeftoverFilesTest, LinkedFilesAndClimbingNamesLeadNowhere) {
     EXPECT_EQ(RemoveFilesByTable(product.c_str(), kLeftoverFileTable), 2u);  // iccprofiles and res
 
     for (const char* v : victims)
-        EXPECT_EQ(ReadText(outside + L"\\" + Wide(v)), v);
-    EXPECT_EQ(ReadText(root + L"\\victim.txt"), "victim at the root");
+        EXPECT_EQ(ReadTestFile(outside + L"\\" + Wide(v)), v);
+    EXPECT_EQ(ReadTestFile(root + L"\\victim.txt"), "victim at the root");
     EXPECT_TRUE(wine_unix::Lists(product, L"Korvessa.ini"));
     EXPECT_TRUE(wine_unix::Lists(product + L"\\iccprofiles", L"link.icc"));
     EXPECT_TRUE(wine_unix::Lists(product + L"\\res", L"..\\..\\victim.txt"));
-    EXPECT_FALSE(Exists(product + L"\\Korvessa.exe"));
-    EXPECT_FALSE(Exists(product + L"\\iccprofiles\\sRGB.icc"));
-    EXPECT_FALSE(Exists(product + L"\\res\\readme.txt"));
-    EXPECT_FALSE(Exists(product + L"\\manual"));
+    EXPECT_FALSE(TestPathExists(product + L"\\Korvessa.exe"));
+    EXPECT_FALSE(TestPathExists(product + L"\\iccprofiles\\sRGB.icc"));
+    EXPECT_FALSE(TestPathExists(product + L"\\res\\readme.txt"));
+    EXPECT_FALSE(TestPathExists(product + L"\\manual"));
 }
 
 TEST(LeftoverFileTable, HasSixteenFilesThenSevenSubFolders) {
@@ -302,14 +289,14 @@ TEST_F(ProductFilesTest, RemovesTheFolderThatTheKeyNames) {
     FillWithTable();
     SetDirectory(product);
     EXPECT_EQ(RemoveProductFiles(), 1);
-    EXPECT_FALSE(Exists(product));
+    EXPECT_FALSE(TestPathExists(product));
 }
 
 TEST_F(ProductFilesTest, ValueWithoutTerminatorIsReadToItsLength) {
     FillWithTable();
     SetDirectory(product, REG_SZ, false);
     EXPECT_EQ(RemoveProductFiles(), 1);
-    EXPECT_FALSE(Exists(product));
+    EXPECT_FALSE(TestPathExists(product));
 }
 
 TEST_F(ProductFilesTest, UserFileKeepsTheFolder) {
@@ -318,7 +305,7 @@ TEST_F(ProductFilesTest, UserFileKeepsTheFolder) {
     SetDirectory(product);
     EXPECT_EQ(RemoveProductFiles(), 0);
     ExpectTableFilesGone();
-    EXPECT_TRUE(Exists(product + L"\\notes.txt"));
+    EXPECT_TRUE(TestPathExists(product + L"\\notes.txt"));
 }
 
 TEST_F(ProductFilesTest, MissingFolderCountsAsRemoved) {
@@ -345,7 +332,7 @@ TEST_F(ProductFilesTest, RefusedValuesDeleteNothing) {
         SetDirectory(c.value, c.type);
         EXPECT_EQ(RemoveProductFiles(), 0) << c.value.size();
         for (const char* rel : kTableFiles)
-            EXPECT_TRUE(Exists(product + L"\\" + Wide(rel))) << rel;
+            EXPECT_TRUE(TestPathExists(product + L"\\" + Wide(rel))) << rel;
     }
     ::SetCurrentDirectoryW(previous);
 }
@@ -357,7 +344,7 @@ TEST_F(ProductFilesTest, NoValueOrNoKeyDeletesNothing) {
     key = nullptr;
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kProductKey);
     EXPECT_EQ(RemoveProductFiles(), 0);
-    EXPECT_TRUE(Exists(product + L"\\Korvessa.exe"));
+    EXPECT_TRUE(TestPathExists(product + L"\\Korvessa.exe"));
 }
 
 // The framework's search rule: the match made current by a FindNextFile that returns FALSE is valid.

@@ -1,7 +1,7 @@
 // The shortcut pass in one folder tree of the prefix, with shortcuts made through the shell's own
 // interfaces: which targets match a folder, and which sub-folders the pass removes.
 #include <gtest/gtest.h>
-#include "../support/TestTree.h"
+#include "../support/TestFiles.h"
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -13,8 +13,6 @@
 #include "ZovZInterfaceRegistry.h"
 
 namespace {
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void WriteText(const std::wstring& path, const char* text) {
     HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -95,7 +93,7 @@ TEST_F(ShortcutRemovalTest, MatchesTargetsInsideTheFolderOnly) {
         EXPECT_EQ(Pass(c.code, c.folder), !c.gone.empty());
         for (const wchar_t* name : {L"app.lnk", L"application.lnk"}) {
             const bool gone = std::find(c.gone.begin(), c.gone.end(), name) != c.gone.end();
-            EXPECT_EQ(Exists(top + L"\\" + name), !gone) << name;
+            EXPECT_EQ(TestPathExists(top + L"\\" + name), !gone) << name;
         }
     }
 }
@@ -115,16 +113,16 @@ TEST_F(ShortcutRemovalTest, RemovesOnlyTheFoldersItEmpties) {
     WriteText(top + L"\\Text\\notes.lnk", "C:\\App\\x.exe is not a shortcut");
 
     EXPECT_TRUE(Pass(L"", root + L"\\App"));
-    EXPECT_FALSE(Exists(top + L"\\A"));
-    EXPECT_TRUE(Exists(top + L"\\Kept\\readme.txt"));
-    EXPECT_FALSE(Exists(top + L"\\Kept\\app.lnk"));
-    EXPECT_TRUE(Exists(top + L"\\Empty"));
-    EXPECT_TRUE(Exists(top + L"\\.dot\\app.lnk"));
-    EXPECT_TRUE(Exists(top + L"\\Text\\notes.lnk"));
-    EXPECT_TRUE(Exists(top));
+    EXPECT_FALSE(TestPathExists(top + L"\\A"));
+    EXPECT_TRUE(TestPathExists(top + L"\\Kept\\readme.txt"));
+    EXPECT_FALSE(TestPathExists(top + L"\\Kept\\app.lnk"));
+    EXPECT_TRUE(TestPathExists(top + L"\\Empty"));
+    EXPECT_TRUE(TestPathExists(top + L"\\.dot\\app.lnk"));
+    EXPECT_TRUE(TestPathExists(top + L"\\Text\\notes.lnk"));
+    EXPECT_TRUE(TestPathExists(top));
 
     EXPECT_FALSE(Pass(L"", root + L"\\App"));
-    EXPECT_TRUE(Exists(top + L"\\Empty"));
+    EXPECT_TRUE(TestPathExists(top + L"\\Empty"));
 }
 
 // A folder tree deeper than any start menu is entered only so far, whatever its depth: the walk
@@ -143,8 +141,8 @@ TEST_F(ShortcutRemovalTest, EntersDeepTreesOnlySoFar) {
     MakeShortcut(path + L"\\app.lnk", target);
 
     Pass(L"", root + L"\\App");
-    EXPECT_FALSE(Exists(shallow));
-    EXPECT_TRUE(Exists(path + L"\\app.lnk"));
+    EXPECT_FALSE(TestPathExists(shallow));
+    EXPECT_TRUE(TestPathExists(path + L"\\app.lnk"));
 }
 
 }  // namespace

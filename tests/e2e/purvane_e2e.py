@@ -338,45 +338,35 @@ class Prefix:
         out = self.wine(probe, "products").stdout.decode("utf-8", errors="replace")
         return [tuple(line.split("\t")) for line in out.splitlines() if line.strip()]
 
-    def snapshot(self):
-        self.wait()
-        files = {}
-        for d, dirs, names in os.walk(self.drive_c):
-            rel_d = os.path.relpath(d, self.drive_c).replace(os.sep, "/")
-            rel_d = "" if rel_d == "." else rel_d + "/"
+    def _record_tree(self, top, prefix, files, skip_hidden_top=False):
+        """Adds every entry below `top` to files, keyed by `prefix` + its path below top: a hash of
+        a file's bytes, "<dir>" or "<link:target>"; linked folders are recorded, never entered."""
+        for d, dirs, names in os.walk(top):
+            rel_d = os.path.relpath(d, top).replace(os.sep, "/")
+            rel_d = prefix if rel_d == "." else prefix + rel_d + "/"
             if rel_d.lower().startswith(self.VOLATILE_DIRS):
                 continue
-            for n in dirs + names:
-                p = os.path.join(d, n)
-                rel = rel_d + n
-                if os.path.islink(p):
-                    files[rel] = "<link:%s>" % os.readlink(p)
-                elif os.path.isdir(p):
-                    files[rel] = "<dir>"
-                else:
-                    with open(p, "rb") as f:
-                        files[rel] = hashlib.sha256(f.read()).hexdigest()
-            dirs[:] = [x for x in dirs if not os.path.islink(os.path.join(d, x))]
-        # The user's desktop is a link to the prefix's scratch HOME: its content is seen there.
-        home = self.path + ".home"
-        desktop = "users/%s/Desktop/" % self.user_name()
-        for d, dirs, names in os.walk(home):
-            rel_d = os.path.relpath(d, home).replace(os.sep, "/")
-            rel_d = desktop if rel_d == "." else desktop + rel_d + "/"
-            if rel_d == desktop:  # what Wine or the shell keeps at the top of HOME is not the desktop's
+            if skip_hidden_top and d == top:
                 dirs[:] = [x for x in dirs if not x.startswith(".")]
                 names = [x for x in names if not x.startswith(".")]
             for n in dirs + names:
                 p = os.path.join(d, n)
-                rel = rel_d + n
                 if os.path.islink(p):
-                    files[rel] = "<link:%s>" % os.readlink(p)
+                    files[rel_d + n] = "<link:%s>" % os.readlink(p)
                 elif os.path.isdir(p):
-                    files[rel] = "<dir>"
+                    files[rel_d + n] = "<dir>"
                 else:
                     with open(p, "rb") as f:
-                        files[rel] = hashlib.sha256(f.read()).hexdigest()
+                        files[rel_d + n] = hashlib.sha256(f.read()).hexdigest()
             dirs[:] = [x for x in dirs if not os.path.islink(os.path.join(d, x))]
+
+    def snapshot(self):
+        self.wait()
+        files = {}
+        self._record_tree(self.drive_c, "", files)
+        # The user's desktop is a link to the prefix's scratch HOME: its content is seen there. What
+        # Wine or the shell keeps at the top of HOME (names beginning with ".") is not the desktop's.
+        self._record_tree(self.path + ".home", "users/%s/Desktop/" % self.user_name(), files, skip_hidden_top=True)
         machine = {k: v for k, v in parse_reg(os.path.join(self.path, "system.reg")).items()
                    if k.startswith("software\\")}
         user = parse_reg(os.path.join(self.path, "user.reg"))

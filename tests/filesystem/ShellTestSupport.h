@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <string>
+#include "../support/TestFiles.h"
 
 // A fresh folder below the prefix's temporary folder, deleted with its plain contents at the end.
 class ScratchFolder {
@@ -20,8 +21,6 @@ private:
     std::wstring m_path;
 };
 
-// Deletes a tree of plain files and folders that a test made.
-void RemoveTestTree(const std::wstring& path);
 // Writes a small file; true on success.
 bool WriteTestFile(const std::wstring& path, const char* text = "x");
 // Saves a shortcut at linkPath with IShellLinkW::SetPath(target) (or SetIDList when target is

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "../support/TestFiles.h"
 #include <windows.h>
 #include <algorithm>
 #include <set>
@@ -12,8 +13,6 @@
 #include "ZovZInterfaceRegistry.h"
 
 namespace {
-
-bool IsThere(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring Lower(std::wstring s) {
     std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(::towlower(c)); });
@@ -63,18 +62,6 @@ ZovYPathSpecDirA DirOf(const std::wstring& path) {
     ZovYPathSpecDirA folder;
     folder.SetPath(CStringW(path.c_str()));
     return folder;
-}
-
-std::string ReadAll(const std::wstring& path) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return "(missing)";
-    std::string text(4096, '\0');
-    DWORD read = 0;
-    ::ReadFile(h, &text[0], static_cast<DWORD>(text.size()), &read, nullptr);
-    ::CloseHandle(h);
-    text.resize(read);
-    return text;
 }
 
 // A tree of files, sub-folders, a hidden and a read-only file, a hidden folder and an empty folder.
@@ -245,12 +232,12 @@ TEST_F(ZovYFolderWalkTest, TreeDeletionRemovesEverything) {
     MakeTree(root);
     // A hidden sub-folder goes too (the public shell walk does not list it).
     EXPECT_EQ(1, ZovYDeleteFolderTree(DirOf(root)));
-    EXPECT_FALSE(IsThere(root));
-    EXPECT_TRUE(IsThere(scratch.Path()));
+    EXPECT_FALSE(TestPathExists(root));
+    EXPECT_TRUE(TestPathExists(scratch.Path()));
     // A folder that does not exist, or none at all: 0 and nothing deleted.
     EXPECT_EQ(0, ZovYDeleteFolderTree(DirOf(root)));
     EXPECT_EQ(0, ZovYDeleteFolderTree(ZovYPathSpecDirA()));
-    EXPECT_TRUE(IsThere(scratch.Path()));
+    EXPECT_TRUE(TestPathExists(scratch.Path()));
 }
 
 // Links inside the tree are never followed: the folder and the file they point to, outside the
@@ -290,12 +277,12 @@ TEST_F(ZovYFolderWalkTest, TreeDeletionLeavesWhatLinksPointTo) {
         EXPECT_EQ(std::wstring::npos, f.find(L"linked")) << Utf8(f);
 
     EXPECT_EQ(0, ZovYDeleteFolderTree(DirOf(root)));  // the links stay, so the root does
-    EXPECT_EQ("keep me", ReadAll(outside / L"target\\keep.txt"));
-    EXPECT_EQ("and me", ReadAll(outside / L"target\\inner\\also.jpg"));
-    EXPECT_EQ("victim", ReadAll(outside / L"victim.txt"));
-    EXPECT_EQ("climbed", ReadAll(outside / L"climbed.txt"));
+    EXPECT_EQ("keep me", ReadTestFile(outside / L"target\\keep.txt"));
+    EXPECT_EQ("and me", ReadTestFile(outside / L"target\\inner\\also.jpg"));
+    EXPECT_EQ("victim", ReadTestFile(outside / L"victim.txt"));
+    EXPECT_EQ("climbed", ReadTestFile(outside / L"climbed.txt"));
     EXPECT_TRUE(wine_unix::Lists(root + L"\\sub", L"linked"));
     EXPECT_TRUE(wine_unix::Lists(root, L"file.txt"));
     for (const wchar_t* gone : {L"a.txt", L"ro.txt", L"hidden.txt", L"empty", L"hid", L"sub\\deep", L"Données 日本"})
-        EXPECT_FALSE(IsThere(root + L"\\" + gone)) << Utf8(gone);
+        EXPECT_FALSE(TestPathExists(root + L"\\" + gone)) << Utf8(gone);
 }

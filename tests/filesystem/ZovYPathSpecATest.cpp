@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "../support/TestFiles.h"
 #include <shlobj.h>
 #include <string>
 #include "PathTestHelpers.h"
@@ -16,33 +17,6 @@
 #include "ZovZStringW.h"
 
 namespace {
-bool IsThere(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string ReadAll(const std::wstring& path) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    char buffer[256];
-    DWORD n = 0;
-    ::ReadFile(h, buffer, sizeof buffer, &n, nullptr);
-    ::CloseHandle(h);
-    return std::string(buffer, n);
-}
-
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::wstring& path) {
-        wchar_t saved[MAX_PATH + 1] = {};
-        ::GetCurrentDirectoryW(MAX_PATH + 1, saved);
-        m_saved = saved;
-        ::SetCurrentDirectoryW(path.c_str());
-    }
-    ~CurrentFolder() { ::SetCurrentDirectoryW(m_saved.c_str()); }
-
-private:
-    std::wstring m_saved;
-};
-
 class ZovYPathSpecATest : public ::testing::Test {
 protected:
     void SetUp() override { ZovZInterfaceRegistry::Init(); }
@@ -178,7 +152,7 @@ TEST_F(ZovYPathSpecATest, DeleteFileOfReadOnlyAndMissingFiles) {
     ZovYPathSpecA p;
     ASSERT_EQ(0, p.SetPath(CStringW(file.c_str())));
     EXPECT_EQ(0, p.DeleteFile());
-    EXPECT_FALSE(IsThere(file));
+    EXPECT_FALSE(TestPathExists(file));
     EXPECT_EQ(-1, p.DeleteFile());
 
     const std::wstring plain = scratch / L"\u65e5\u672c.txt";
@@ -186,7 +160,7 @@ TEST_F(ZovYPathSpecATest, DeleteFileOfReadOnlyAndMissingFiles) {
     ZovYPathSpecA q;
     ASSERT_EQ(0, q.SetPath(CStringW(plain.c_str())));
     EXPECT_EQ(0, q.DeleteFile());
-    EXPECT_FALSE(IsThere(plain));
+    EXPECT_FALSE(TestPathExists(plain));
 
     ZovYPathSpecA unset;
     EXPECT_EQ(-1, unset.DeleteFile());
@@ -194,7 +168,7 @@ TEST_F(ZovYPathSpecATest, DeleteFileOfReadOnlyAndMissingFiles) {
     ZovYPathSpecA folder;
     folder.SetPath(CStringW(scratch.Path().c_str()));
     EXPECT_EQ(-1, folder.DeleteFile());
-    EXPECT_TRUE(IsThere(scratch.Path()));
+    EXPECT_TRUE(TestPathExists(scratch.Path()));
 }
 
 // "C:" alone would be the current folder of drive C: a file at the root is the root's file.
@@ -214,8 +188,8 @@ TEST_F(ZovYPathSpecATest, FileAtTheDriveRoot) {
     EXPECT_EQ(atRoot, Wide(p.GetPathW()));
     EXPECT_TRUE(p.Exists());
     EXPECT_EQ(0, p.DeleteFile());
-    EXPECT_FALSE(IsThere(atRoot));
-    EXPECT_EQ("current", ReadAll(scratch / name));
+    EXPECT_FALSE(TestPathExists(atRoot));
+    EXPECT_EQ("current", ReadTestFile(scratch / name));
 }
 
 // Nothing outside is deleted through a link to a file outside, or through a name that holds
@@ -230,11 +204,11 @@ TEST_F(ZovYPathSpecATest, DeleteFileRefusesLinksAndClimbingNames) {
     ZovYPathSpecA link;
     ASSERT_EQ(0, link.SetPath(CStringW((scratch / L"shortcut.lnk").c_str())));
     EXPECT_EQ(-1, link.DeleteFile());
-    EXPECT_EQ("keep", ReadAll(victim));
+    EXPECT_EQ("keep", ReadTestFile(victim));
     // Read-only targets stay read-only and in place too.
     ASSERT_TRUE(::SetFileAttributesW(victim.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(-1, link.DeleteFile());
-    EXPECT_EQ("keep", ReadAll(victim));
+    EXPECT_EQ("keep", ReadTestFile(victim));
     EXPECT_NE(0u, ::GetFileAttributesW(victim.c_str()) & FILE_ATTRIBUTE_READONLY);
     ::SetFileAttributesW(victim.c_str(), FILE_ATTRIBUTE_NORMAL);
 
@@ -252,7 +226,7 @@ TEST_F(ZovYPathSpecATest, DeleteFileRefusesLinksAndClimbingNames) {
     ASSERT_EQ(0, name.SetFileName(unixName.c_str()));
     const ZovYPathSpecA climbing(folder, name);
     EXPECT_EQ(-1, climbing.DeleteFile());
-    EXPECT_EQ("keep", ReadAll(victim));
+    EXPECT_EQ("keep", ReadTestFile(victim));
 
     // A folder part with ".." components is not resolved for a deletion either.
     ZovYPathSpecDirA dotted;
@@ -261,7 +235,7 @@ TEST_F(ZovYPathSpecATest, DeleteFileRefusesLinksAndClimbingNames) {
     victimName.SetFileName("victim.txt");
     const ZovYPathSpecA throughDots(dotted, victimName);
     EXPECT_EQ(-1, throughDots.DeleteFile());
-    EXPECT_EQ("keep", ReadAll(victim));
+    EXPECT_EQ("keep", ReadTestFile(victim));
 }
 
 TEST_F(ZovYPathSpecATest, DisplayTextKeepsTheFileAndCutsTheFolder) {
@@ -406,11 +380,11 @@ TEST_F(ZovYPathSpecATest, MoveToNewNames) {
     b.SetPath(CStringW((scratch / L"b.txt").c_str()));
     c.SetPath(CStringW((scratch / L"\u00e7.txt").c_str()));
     EXPECT_EQ(-1, a.MoveTo(b));
-    EXPECT_EQ("a", ReadAll(scratch / L"a.txt"));
-    EXPECT_EQ("b", ReadAll(scratch / L"b.txt"));
+    EXPECT_EQ("a", ReadTestFile(scratch / L"a.txt"));
+    EXPECT_EQ("b", ReadTestFile(scratch / L"b.txt"));
     EXPECT_EQ(0, a.MoveTo(c));
-    EXPECT_FALSE(IsThere(scratch / L"a.txt"));
-    EXPECT_EQ("a", ReadAll(scratch / L"\u00e7.txt"));
+    EXPECT_FALSE(TestPathExists(scratch / L"a.txt"));
+    EXPECT_EQ("a", ReadTestFile(scratch / L"\u00e7.txt"));
     EXPECT_EQ(scratch / L"a.txt", Wide(a.GetPathW()));  // the object keeps its old path
     EXPECT_EQ(-1, a.MoveTo(c));                          // nothing left to move
     EXPECT_EQ(-1, ZovYPathSpecA().MoveTo(c));

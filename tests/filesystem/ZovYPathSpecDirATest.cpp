@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "../support/TestFiles.h"
 #include <shlobj.h>
 #include <string>
 #include "PathTestHelpers.h"
@@ -17,28 +18,11 @@ bool IsFolder(const std::wstring& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool IsThere(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 std::string Marked(const std::wstring& w) {
     ZovZString out;
     ZovZMakeMarkedString(&out, w.c_str());
     return out.GetString();
 }
-
-// Puts the process's current folder back when it goes.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::wstring& path) {
-        wchar_t saved[MAX_PATH + 1] = {};
-        ::GetCurrentDirectoryW(MAX_PATH + 1, saved);
-        m_saved = saved;
-        ::SetCurrentDirectoryW(path.c_str());
-    }
-    ~CurrentFolder() { ::SetCurrentDirectoryW(m_saved.c_str()); }
-
-private:
-    std::wstring m_saved;
-};
 
 class ZovYPathSpecDirATest : public ::testing::Test {
 protected:
@@ -229,12 +213,12 @@ TEST_F(ZovYPathSpecDirATest, CreateTestAndRemoveRealFolders) {
     ASSERT_TRUE(WriteTestFile(nested + L"\\f.txt"));
     EXPECT_FALSE(d.IsEmpty());
     EXPECT_FALSE(d.RemoveIfEmpty());
-    EXPECT_TRUE(IsThere(nested + L"\\f.txt"));
+    EXPECT_TRUE(TestPathExists(nested + L"\\f.txt"));
     ASSERT_TRUE(::DeleteFileW((nested + L"\\f.txt").c_str()));
     EXPECT_TRUE(d.RemoveIfEmpty());
-    EXPECT_FALSE(IsThere(nested));
+    EXPECT_FALSE(TestPathExists(nested));
     EXPECT_TRUE(parent.RemoveIfEmpty());
-    EXPECT_FALSE(IsThere(scratch / L"a\\b"));
+    EXPECT_FALSE(TestPathExists(scratch / L"a\\b"));
 
     ZovYPathSpecDirA unset;
     EXPECT_TRUE(unset.IsEmpty());
@@ -246,7 +230,7 @@ TEST_F(ZovYPathSpecDirATest, CreateTestAndRemoveRealFolders) {
     ZovYPathSpecDirA file;
     file.SetPath(CStringW((scratch / L"plain.txt").c_str()));
     EXPECT_FALSE(file.RemoveIfEmpty());
-    EXPECT_TRUE(IsThere(scratch / L"plain.txt"));
+    EXPECT_TRUE(TestPathExists(scratch / L"plain.txt"));
 }
 
 // The desktop folder known only by its list is searched and created through its file-system path.
@@ -411,7 +395,7 @@ TEST_F(ZovYPathSpecDirATest, ShortcutItemRendersItsTarget) {
         ::SetCurrentDirectoryW(current.Path().c_str());
         EXPECT_FALSE(inBroken.Exists());
         EXPECT_EQ(-1, inBroken.DeleteFile());
-        EXPECT_TRUE(IsThere(current / L"broken.lnk"));
+        EXPECT_TRUE(TestPathExists(current / L"broken.lnk"));
         ::SetCurrentDirectoryW(saved);
     }
 

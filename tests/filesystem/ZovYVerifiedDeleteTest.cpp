@@ -1,6 +1,6 @@
 // The verified deletion against Wine's real file system, with links and names made on its Unix side.
 #include <gtest/gtest.h>
-#include "../support/TestTree.h"
+#include "../support/TestFiles.h"
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -9,27 +9,12 @@
 
 namespace {
 
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
     HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE) << "cannot create test file";
     DWORD written = 0;
     ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     ::CloseHandle(h);
-}
-
-std::string ReadBytes(const std::wstring& path) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (::ReadFile(h, chunk, sizeof chunk, &got, nullptr) && got > 0)
-        bytes.append(chunk, got);
-    ::CloseHandle(h);
-    return bytes;
 }
 
 // Deletes a test tree by plain means, never entering a linked folder.
@@ -63,8 +48,8 @@ protected:
     void RemoveRoot() {
         // A name that Windows cannot hold is removed from the Unix side.
         const std::string unixRoot = wine_unix::UnixPath(root);
-        if (Exists(root) && !unixRoot.empty() && wine_unix::StartTool(L"rm", {"-rf", "--", unixRoot}))
-            wine_unix::WaitFor([&] { return !Exists(root); });
+        if (TestPathExists(root) && !unixRoot.empty() && wine_unix::StartTool(L"rm", {"-rf", "--", unixRoot}))
+            wine_unix::WaitFor([&] { return !TestPathExists(root); });
         RemoveTestTree(root);
     }
 
@@ -147,9 +132,9 @@ TEST_F(VerifiedDeleteTest, FilesAndFoldersOfTheFolder) {
 
         EXPECT_RESULT(c.result, ZovYDeleteEntry(folderFinal, c.name, c.kind));
         for (const wchar_t* rel : c.gone)
-            EXPECT_FALSE(Exists(folder + L"\\" + rel)) << Narrow(rel);
+            EXPECT_FALSE(TestPathExists(folder + L"\\" + rel)) << Narrow(rel);
         for (const wchar_t* rel : c.stay)
-            EXPECT_TRUE(Exists(folder + L"\\" + rel)) << Narrow(rel);
+            EXPECT_TRUE(TestPathExists(folder + L"\\" + rel)) << Narrow(rel);
     }
     // A read-only file held open by someone who shares no deletion: it stays, read-only.
     WriteBytes(folder + L"\\full\\ro", "ro");
@@ -169,16 +154,16 @@ TEST_F(VerifiedDeleteTest, DeletePathTakesTheParentItself) {
     WriteBytes(folder + L"\\a.txt", "a");
     ::CreateDirectoryW((folder + L"\\sub").c_str(), nullptr);
     EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeletePath((folder + L"\\a.txt").c_str(), ZovYEntryKind::File));
-    EXPECT_FALSE(Exists(folder + L"\\a.txt"));
+    EXPECT_FALSE(TestPathExists(folder + L"\\a.txt"));
     EXPECT_RESULT(ZovYVerifyResult::Missing, ZovYDeletePath((folder + L"\\a.txt").c_str(), ZovYEntryKind::File));
     EXPECT_RESULT(ZovYVerifyResult::Missing, ZovYDeletePath((folder + L"\\none\\a.txt").c_str(), ZovYEntryKind::File));
     EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeletePath((folder + L"/sub/").c_str(), ZovYEntryKind::Folder));
-    EXPECT_FALSE(Exists(folder + L"\\sub"));
+    EXPECT_FALSE(TestPathExists(folder + L"\\sub"));
     EXPECT_RESULT(ZovYVerifyResult::NotEmpty, ZovYDeletePath(root.c_str(), ZovYEntryKind::Folder));
     const wchar_t* const refused[] = {L"", L"C:\\", L"C:", L"\\\\?\\C:\\"};
     for (const wchar_t* path : refused)
         EXPECT_RESULT(ZovYVerifyResult::BadName, ZovYDeletePath(path, ZovYEntryKind::Folder)) << Narrow(path);
-    EXPECT_TRUE(Exists(L"C:\\windows"));
+    EXPECT_TRUE(TestPathExists(L"C:\\windows"));
 }
 
 TEST_F(VerifiedDeleteTest, FolderDeletedByItsFinalPath) {
@@ -189,7 +174,7 @@ TEST_F(VerifiedDeleteTest, FolderDeletedByItsFinalPath) {
     EXPECT_RESULT(ZovYVerifyResult::NotEmpty, ZovYDeleteVerifiedFolder(subFinal));
     ASSERT_EQ(ZovYDeleteEntry(subFinal, L"a", ZovYEntryKind::File), ZovYVerifyResult::Ok);
     EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeleteVerifiedFolder(subFinal));
-    EXPECT_FALSE(Exists(folder + L"\\sub"));
+    EXPECT_FALSE(TestPathExists(folder + L"\\sub"));
     EXPECT_RESULT(ZovYVerifyResult::Missing, ZovYDeleteVerifiedFolder(subFinal));
     const wchar_t* const roots[] = {L"", L"\\\\?\\C:\\", L"\\\\?\\C:", L"\\\\?\\UNC\\srv\\share", L"\\\\?\\UNC\\srv\\share\\"};
     for (const wchar_t* r : roots)
@@ -212,7 +197,7 @@ TEST_F(VerifiedDeleteTest, UnixNameWithBackslashesIsRefused) {
     CStringW deepFinal;
     ASSERT_EQ(ZovYGetFolderFinalPath(deep.c_str(), deepFinal), ZovYVerifyResult::Ok);
     EXPECT_RESULT(ZovYVerifyResult::BadName, ZovYDeleteEntry(deepFinal, odd.c_str(), ZovYEntryKind::File));
-    EXPECT_EQ(ReadBytes(outside + L"\\victim.icc"), victimBytes);
+    EXPECT_EQ(ReadTestFile(outside + L"\\victim.icc"), victimBytes);
     EXPECT_TRUE(wine_unix::Lists(deep, odd));
 }
 
@@ -244,8 +229,8 @@ TEST_F(VerifiedDeleteTest, LinksAreRefusedAndTheirTargetsStay) {
     EXPECT_NE(ZovYVerifySubFolder(folderFinal, L"linked", sub), ZovYVerifyResult::Ok);
     EXPECT_TRUE(sub.IsEmpty());
 
-    EXPECT_EQ(ReadBytes(outside + L"\\victim.icc"), victimBytes);
-    EXPECT_TRUE(Exists(outside + L"\\empty"));
+    EXPECT_EQ(ReadTestFile(outside + L"\\victim.icc"), victimBytes);
+    EXPECT_TRUE(TestPathExists(outside + L"\\empty"));
     for (const wchar_t* name : {L"link.icc", L"linked", L"self.icc"})
         EXPECT_TRUE(wine_unix::Lists(folder, name)) << Narrow(name);
 
@@ -272,14 +257,14 @@ TEST_F(VerifiedDeleteTest, SubFolderSwappedForALinkAfterItsCheck) {
     ASSERT_TRUE(::MoveFileW((folder + L"\\res").c_str(), (folder + L"\\res.old").c_str()));
     ASSERT_TRUE(wine_unix::MakeLink(folder, L"res", outside));
     // The path checked a moment ago now leads outside: a deletion by that path would reach it.
-    ASSERT_EQ(ReadBytes(folder + L"\\res\\a.bmp"), victimBytes);
+    ASSERT_EQ(ReadTestFile(folder + L"\\res\\a.bmp"), victimBytes);
 
     EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(resFinal, L"a.bmp", ZovYEntryKind::File));
     EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(resFinal, L"victim.icc", ZovYEntryKind::File));
     EXPECT_NE(ZovYDeleteEntry(folderFinal, L"res", ZovYEntryKind::Folder), ZovYVerifyResult::Ok);
-    EXPECT_EQ(ReadBytes(outside + L"\\a.bmp"), victimBytes);
-    EXPECT_EQ(ReadBytes(outside + L"\\victim.icc"), victimBytes);
-    EXPECT_EQ(ReadBytes(folder + L"\\res.old\\a.bmp"), "inside");
+    EXPECT_EQ(ReadTestFile(outside + L"\\a.bmp"), victimBytes);
+    EXPECT_EQ(ReadTestFile(outside + L"\\victim.icc"), victimBytes);
+    EXPECT_EQ(ReadTestFile(folder + L"\\res.old\\a.bmp"), "inside");
 }
 
 }  // namespace
