@@ -2,10 +2,38 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
 #include <random>
 #include <thread>
 #include <vector>
+#include "../support/FreedMemoryWatch.h"
+#include "../ZovZ/ThreadTestHelpers.h"
 #include "ZovZTickCount64.h"
+
+namespace {
+// While set on a thread, its no-throw allocations -- the cache's entries, and nothing else that
+// a test makes -- come from the freed-memory watch, so that a touch of a deleted entry shows.
+thread_local bool t_entriesWatched = false;
+}  // namespace
+
+// The program's allocation functions: the heap's, but for the watched entries above.
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept {
+    if (t_entriesWatched) {
+        try {
+            return FreedMemoryWatch::Allocate(bytes);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return std::malloc(bytes != 0 ? bytes : 1);
+}
+void operator delete(void* p) noexcept {
+    if (p != nullptr && !FreedMemoryWatch::Free(p))
+        std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 std::atomic<int> g_live{0};
@@ -69,11 +97,10 @@ public:
         worker = std::thread([this, &c] {
             ZovZObjContainerLocker locker(&c, false);
             locked = true;
-            while (!release)
+            while (!release)  // held for as long as the test needs it
                 ::Sleep(1);
         });
-        while (!locked)
-            ::Sleep(1);
+        EXPECT_TRUE(WaitUntil([this] { return locked.load(); })) << "the other user never took the object";
     }
     ~OtherUser() { Release(); }
     void Release() {
@@ -87,6 +114,43 @@ private:
     std::atomic<bool> release{false};
     std::thread worker;
 };
+
+// Whether a call running on thread caller keeps retrying: that thread is seen taking the cache
+// lock and giving it up again, times times, while the call has not returned. False when it
+// returned first (or after 10 s): a call that gives up after one attempt is never seen so.
+bool SeenRetrying(const ZovZSemaphoreX& cacheLock, DWORD caller, const std::atomic<bool>& returned, int times) {
+    const ULONGLONG end = ::GetTickCount64() + 10000;
+    bool held = false;
+    for (int seen = 0; seen < times;) {
+        if (returned || ::GetTickCount64() > end)
+            return false;
+        const bool now = cacheLock.ownerTid == caller;
+        if (held && !now)
+            ++seen;
+        held = now;
+        YieldProcessor();
+    }
+    return !returned;
+}
+
+// Runs call while another thread uses the object, and lets that user go only once the call is
+// seen retrying. True when the call waited: it returned only after the release had begun.
+bool WaitsForTheUser(const ZovZSemaphoreX& cacheLock, ZovZObjContainer& shared, const std::function<void()>& call) {
+    OtherUser user(shared);
+    const DWORD caller = ::GetCurrentThreadId();
+    std::atomic<bool> returned{false}, retrying{false}, releasing{false};
+    std::thread releaser([&] {
+        retrying = SeenRetrying(cacheLock, caller, returned, 3);
+        releasing = true;
+        user.Release();
+    });
+    call();
+    const bool releasedFirst = releasing;
+    returned = true;
+    releaser.join();
+    EXPECT_TRUE(retrying) << "the call did not retry while the object was in use";
+    return releasedFirst;
+}
 
 class CacheManTest : public ::testing::Test {
 protected:
@@ -220,35 +284,56 @@ TEST_F(CacheManTest, LockByKeyWaitsForTheObject) {
     cache.Add(Key(1), Make(1));
     ZovZObjContainer shared;
     ASSERT_EQ(cache.FindByKey(Key(1), &shared, false, nullptr), 0);
-    auto user = std::make_unique<OtherUser>(shared);
-    std::thread releaser([&] {
-        ::Sleep(50);
-        user->Release();
-    });
     ZovZObjContainer out;
     ZovZObjContainerLocker lock;
-    EXPECT_EQ(cache.LockByKey(Key(1), &out, &lock, false, true, nullptr), 0);
+    INT16S status = -2;
+    EXPECT_TRUE(WaitsForTheUser(cache.cacheLock, shared,
+                                [&] { status = cache.LockByKey(Key(1), &out, &lock, false, true, nullptr); }))
+        << "LockByKey returned while the object was in use";
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(lock.container, &out);
     EXPECT_EQ(lock.lockedContents, shared.contents);
-    releaser.join();
     EXPECT_EQ(cache.LockByKey(Key(8), &out, &lock, false, true, nullptr), -1);
 }
 
-// With maximum 1: K is added and held elsewhere; J's addition cannot evict it; once K is free,
-// adding K again finds its old entry, removes it and files the new one, where a removal that
-// let its own lookup trim would reach an entry that trim had just freed.
-TEST_F(CacheManTest, ReAddingAnEntryTheLookupWouldTrim) {
-    ZovZCacheMan<Cached> cache;
+// With maximum 1: tail is added and held elsewhere, so head's addition cannot evict it; once tail
+// is free again the cache is one above its maximum with tail at the tail, free to be trimmed by
+// the next lookup. With watchTail, tail's entry comes from the freed-memory watch.
+void OverfullWithAFreeTail(ZovZCacheManBase& cache, INT32U tail, INT32U head, bool watchTail = false) {
     ASSERT_EQ(cache.SetMaxCount(1), 0);
-    const INT32U K = 10, J = 20;
-    cache.Add(Key(K), Make(K));
+    ZovZObjContainer object = Make(tail);
+    t_entriesWatched = watchTail;
+    const INT16S added = cache.Add(Key(tail), object);
+    t_entriesWatched = false;
+    ASSERT_EQ(added, 0);
+    object.SetContents(nullptr, 0);
     {
         ZovZObjContainer shared;
-        ASSERT_EQ(cache.FindByKey(Key(K), &shared, false, nullptr), 0);
+        ASSERT_EQ(cache.FindByKey(Key(tail), &shared, false, nullptr), 0);
         OtherUser user(shared);
-        cache.Add(Key(J), Make(J));
-        EXPECT_EQ(Order(cache), Keys({J, K}));
+        cache.Add(Key(head), Make(head));
     }
+    ASSERT_EQ(Order(cache), Keys({head, tail}));
+}
+
+// A removal finds the entry and takes it out itself, in the same hold of the cache lock: one whose
+// own lookup trimmed first would find the entry gone from the index the lookup gave.
+TEST_F(CacheManTest, RemovingAnEntryTheLookupWouldTrim) {
+    const INT32U K = 10, J = 20;
+    ZovZCacheMan<Cached> cache;
+    ASSERT_NO_FATAL_FAILURE(OverfullWithAFreeTail(cache, K, J));
+    EXPECT_EQ(cache.RemoveByKey(Key(K)), 0);
+    EXPECT_EQ(Order(cache), Keys({J}));
+    EXPECT_EQ(g_live, liveBefore + 1);
+    EXPECT_EQ(cache.RemoveByKey(Key(K)), -1);
+}
+
+// Adding K again finds its old entry, removes it and files the new one, where a removal that let
+// its own lookup trim would reach an entry that trim had just freed.
+TEST_F(CacheManTest, ReAddingAnEntryTheLookupWouldTrim) {
+    const INT32U K = 10, J = 20;
+    ZovZCacheMan<Cached> cache;
+    ASSERT_NO_FATAL_FAILURE(OverfullWithAFreeTail(cache, K, J));
     EXPECT_EQ(cache.Add(Key(K), Make(K + 1)), 0);
     EXPECT_EQ(Order(cache), Keys({K}));
     ZovZObjContainer out;
@@ -261,18 +346,60 @@ TEST_F(CacheManTest, ReAddingAnEntryTheLookupWouldTrim) {
     EXPECT_EQ(cache.GetCount(), 0);
 }
 
+// A lock by key without an object gives a locker on the entry's own container. The trim that
+// ends the same call, and a removal by the holder, must leave that entry alone until the locker
+// lets go; releasing a locker on a deleted entry would touch freed memory.
+TEST_F(CacheManTest, ALockerOnTheEntryKeepsItListed) {
+    struct Call {
+        const char* name;
+        std::function<INT16S(ZovZCacheManBase&, ZovZObjContainerLocker*)> lock;
+    };
+    const INT32U K = 1, J = 2;
+    const Call calls[] = {
+        {"TryLockByKey", [](ZovZCacheManBase& c, ZovZObjContainerLocker* l) {
+             return c.TryLockByKey(Key(K), nullptr, l, false, nullptr);
+         }},
+        {"LockByKey", [](ZovZCacheManBase& c, ZovZObjContainerLocker* l) {
+             return c.LockByKey(Key(K), nullptr, l, false, false, nullptr);
+         }},
+        {"LockByKey without waiting", [](ZovZCacheManBase& c, ZovZObjContainerLocker* l) {
+             return c.LockByKey(Key(K), nullptr, l, true, false, nullptr);
+         }},
+    };
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.name);
+        FreedMemoryWatch watch;
+        ZovZCacheMan<Cached> cache;  // gone before the watch
+        ASSERT_NO_FATAL_FAILURE(OverfullWithAFreeTail(cache, K, J, true));
+        {
+            ZovZObjContainerLocker lock;
+            ASSERT_EQ(call.lock(cache, &lock), 0);
+            ASSERT_NE(lock.lockedContents, nullptr);
+            EXPECT_EQ(static_cast<Cached*>(lock.lockedContents)->key, K);
+            EXPECT_EQ(Order(cache), Keys({J, K}));
+            EXPECT_EQ(cache.RemoveByKey(Key(K)), 1);
+            EXPECT_EQ(watch.FreedBlocks(), 0);
+        }
+        EXPECT_EQ(watch.Touches(), 0) << "the locker was released on a deleted entry";
+        // Let go, the entry is trimmed by the next lookup.
+        EXPECT_EQ(cache.FindByKey(Key(J), nullptr, false, nullptr), 0);
+        EXPECT_EQ(Order(cache), Keys({J}));
+        EXPECT_EQ(watch.FreedBlocks(), 1);
+        EXPECT_EQ(watch.Touches(), 0);
+        EXPECT_TRUE(watch.PoisonIntact());
+    }
+}
+
 TEST_F(CacheManTest, DestructionWaitsForObjectsInUse) {
     ZovZObjContainer shared;
-    auto cache = std::make_unique<ZovZCacheMan<Cached>>();
+    // The cache lives in storage of the test's own, which the watching thread may still read
+    // after the destruction.
+    alignas(ZovZCacheMan<Cached>) unsigned char storage[sizeof(ZovZCacheMan<Cached>)];
+    ZovZCacheMan<Cached>* cache = new (storage) ZovZCacheMan<Cached>();
     cache->Add(Key(1), Make(1));
     ASSERT_EQ(cache->FindByKey(Key(1), &shared, false, nullptr), 0);
-    auto user = std::make_unique<OtherUser>(shared);
-    std::thread releaser([&] {
-        ::Sleep(30);
-        user->Release();
-    });
-    cache.reset();
-    releaser.join();
+    EXPECT_TRUE(WaitsForTheUser(cache->cacheLock, shared, [&] { cache->~ZovZCacheMan<Cached>(); }))
+        << "the cache was destroyed while an object was in use";
     EXPECT_EQ(shared.contents->refCount, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "ZovZFile4html.h"
 #include <io.h>
+#include <algorithm>
 #include <share.h>
 #include <cstdio>
 #include <functional>
@@ -179,6 +180,46 @@ TEST_F(File4htmlTest, ClosedFileIsNotOpen) {
     EXPECT_FALSE(f.IsOpen());
     EXPECT_EQ(f.GetOpenMode(), ZOVZ_FILE_READWRITE);
     EXPECT_EQ(f.Reopen(), ZOVZ_FILE_ERR_NOT_OPEN);
+}
+
+// A reopening comes back in the same mode at the same position with the file's contents intact;
+// a write-mode file in particular is not emptied, and others stay locked out as before.
+TEST_F(File4htmlTest, ReopenKeepsContentsAndPosition) {
+    const std::vector<unsigned char> data = Pattern(100);
+    for (long mode : {ZOVZ_FILE_READ, ZOVZ_FILE_READWRITE, ZOVZ_FILE_WRITE}) {
+        SCOPED_TRACE(mode);
+        WriteBytes(L"f.bin", data);
+        ZovZFile4html f(Marked(L"f.bin"));
+        ASSERT_EQ(f.Open(mode), 0);
+        if (mode == ZOVZ_FILE_WRITE) {  // opening for writing starts an empty file
+            ASSERT_EQ(f.Write(data.data(), 100, nullptr), 0);
+        }
+        ASSERT_EQ(f.Seek(37, ZOVZ_FILE_BEGIN), 0);
+
+        EXPECT_EQ(f.Reopen(), 0);
+        EXPECT_EQ(f.GetOpenMode(), mode);
+        unsigned long at = 0;
+        EXPECT_EQ(f.Tell(&at), 0);
+        EXPECT_EQ(at, 37u);
+        unsigned long size = 0;
+        EXPECT_EQ(f.GetSize(&size), 0);
+        EXPECT_EQ(size, 100u);
+        ZovZFile4html other(Marked(L"f.bin"));
+        EXPECT_EQ(other.Open(ZOVZ_FILE_READ), mode == ZOVZ_FILE_READ ? 0 : ZOVZ_FILE_ERR_OPEN);
+        other.Close();
+
+        std::vector<unsigned char> expected = data;
+        if (mode == ZOVZ_FILE_READ) {
+            unsigned char got[3] = {};
+            EXPECT_EQ(f.Read(got, 3, nullptr), 0);
+            EXPECT_EQ(std::vector<unsigned char>(got, got + 3), std::vector<unsigned char>(&data[37], &data[40]));
+        } else {
+            EXPECT_EQ(f.Write("XYZ", 3, nullptr), 0);  // lands where the reopened file stood
+            std::copy_n("XYZ", 3, expected.begin() + 37);
+        }
+        EXPECT_EQ(f.Close(), 0);
+        EXPECT_EQ(ReadBytes(L"f.bin"), expected);
+    }
 }
 
 TEST_F(File4htmlTest, CreateOrOpenKeepsAnExistingFile) {

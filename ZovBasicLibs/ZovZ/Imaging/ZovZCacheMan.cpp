@@ -30,6 +30,21 @@ bool ShareIfFree(ZovZCacheManElementBase* e, ZovZObjContainer* out) {
     out->Assign(e->object);
     return true;
 }
+
+// Locks the entry for taking it out of the list, without waiting. False when another thread
+// uses it, and also when this thread held the entry's own container already: a lock by key
+// without an object hands out a locker on that container, which points into the entry, so the
+// entry must stay until that locker lets go (the holder's own trims and removals included).
+bool LockForRemoval(ZovZCacheManElementBase* e, ZovZObjContainerLocker* probe) {
+    probe->Set(&e->object, true);
+    if (probe->container == nullptr)
+        return false;
+    if (e->object.containerLock.ExLockCnt > 1) {
+        probe->Release();
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 ZovZCacheManBase::ZovZCacheManBase() : maxCount(0x7FFFFFFF) {}
@@ -232,8 +247,8 @@ INT16S ZovZCacheManBase::EvictTail() {
             status = -1;
         } else {
             Element* tail = static_cast<Element*>(entries.sentinel.prev);
-            ZovZObjContainerLocker probe(&tail->object, true);
-            if (probe.container != nullptr) {
+            ZovZObjContainerLocker probe;
+            if (LockForRemoval(tail, &probe)) {
                 tail->Unlink();
                 --entries.count;
                 if (entries.count <= entries.cursorIndex)
@@ -296,8 +311,8 @@ INT16S ZovZCacheManBase::RemoveByKey(const ZovZCacheManKey& key) {
         if (e == nullptr) {
             status = -1;
         } else {
-            ZovZObjContainerLocker probe(&e->object, true);
-            if (probe.container != nullptr) {
+            ZovZObjContainerLocker probe;
+            if (LockForRemoval(e, &probe)) {
                 UnlinkLocked(e, index);
                 probe.Release();
                 ZovZDebug::Assert(e->next == e, kFile, 1481, nullptr, true);

@@ -40,7 +40,9 @@ public:
 
     // Without noWait, retries (yielding between attempts) until the object was delivered or the
     // key is gone. With noWait, 0 for a present key even when its object is in use (out unchanged,
-    // outLock then shows no object).
+    // outLock then shows no object). Given outLock without out, the locker holds the entry's own
+    // container: the entry then counts as in use, for its holder too, until the locker lets go
+    // (no trim evicts it, RemoveByKey answers 1 and an Add of its key waits).
     virtual INT16S LockByKey(const ZovZCacheManKey& key, ZovZObjContainer* out, ZovZObjContainerLocker* outLock,
                              bool noWait, bool touch, INT32U* outIndex);
     virtual INT16S FindByObject(const ZovZObjContainerLocker& held, INT32S* outIndex, ZovZCacheManKey* outKey,

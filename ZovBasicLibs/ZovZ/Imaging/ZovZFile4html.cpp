@@ -32,6 +32,10 @@ const ModeOpening kOpenModes[3] = {
     {"rb", L"rb", _SH_DENYWR}, {"rb+", L"rb+", _SH_DENYRW}, {"wb", L"wb", _SH_DENYRW}};
 const ModeOpening kCreateModes[3] = {
     {"rb", L"rb", _SH_DENYWR}, {"wb+", L"wb+", _SH_DENYRW}, {"wb", L"wb", _SH_DENYRW}};
+// A reopening keeps the file's contents: "wb" would empty it, so a write stream comes back for
+// reading and writing without truncation, under the same sharing rule.
+const ModeOpening kReopenModes[3] = {
+    {"rb", L"rb", _SH_DENYWR}, {"rb+", L"rb+", _SH_DENYRW}, {"rb+", L"rb+", _SH_DENYRW}};
 
 FILE* OpenStream(const ZovZString& path, const ModeOpening& m) {
     RuntimePath p(path);
@@ -91,14 +95,16 @@ ZovZString ZovZFile4html::GetPath() const { return ZovZString(path); }
 
 long ZovZFile4html::GetOpenMode() const { return openMode; }
 
-INT16S ZovZFile4html::Open(long mode) {
+INT16S ZovZFile4html::Open(long mode) { return OpenExisting(mode, false); }
+
+INT16S ZovZFile4html::OpenExisting(long mode, bool reopening) {
     if (!Exists())
         return ZOVZ_FILE_ERR_NOT_FOUND;
     if (stream != nullptr)
         return ZOVZ_FILE_ERR_ALREADY_OPEN;
     if (mode < 1 || mode > 3)
         return ZOVZ_FILE_ERR_MODE;
-    FILE* f = OpenStream(path, kOpenModes[mode - 1]);
+    FILE* f = OpenStream(path, (reopening ? kReopenModes : kOpenModes)[mode - 1]);
     if (f == nullptr)
         return ZOVZ_FILE_ERR_OPEN;
     stream = f;
@@ -316,7 +322,7 @@ INT16S ZovZFile4html::Reopen() {
     r = Close();
     if (r != 0)
         return r;
-    r = Open(mode);
+    r = OpenExisting(mode, true);
     if (r != 0)
         return r;
     return Seek(static_cast<long>(saved), ZOVZ_FILE_BEGIN);

@@ -65,6 +65,8 @@ public:
     virtual INT16S GetSize64(INT64U* size);
     virtual bool Exists();
     virtual INT16S Rename(const ZovZFile4html& target);
+    // Closes and opens the file again in its mode, keeping its contents (a write-mode file comes
+    // back for reading and writing, not emptied), at the position it had.
     virtual INT16S Reopen();
     // Whether a stream is open now.
     virtual bool IsOpen();
@@ -77,4 +79,6 @@ private:
     // Writes what the stream still buffers, so that the file's length on disk is its real length.
     void FlushPendingWrites();
     void CloseStream();
+    // Open's body; a reopening keeps the contents of a write-mode file.
+    INT16S OpenExisting(long mode, bool reopening);
 };
