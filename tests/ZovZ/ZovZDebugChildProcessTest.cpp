@@ -31,7 +31,8 @@ std::string MaskStampTimes(const std::string& log) {
 // moment the lock set-up runs, that lock is being built and no other lock of the library exists.
 // At exit they are destroyed after the program's objects, in the reverse order: the trace ring
 // gives its bytes back to a buffer-memory counter that is still alive, and the wait objects and
-// logged assertions made during the run are deleted.
+// logged assertions made during the run are deleted. The child watches the run-time's registrations
+// of their destructors, which name each object as it is built and as it is destroyed.
 TEST(ZovZGlobalsChild, BuiltFirstInOrderAndDestroyedInReverse) {
     for (const wchar_t* mode : {L"quiet", L"busy"}) {
         SCOPED_TRACE(mode == std::wstring(L"busy") ? "busy" : "quiet");

@@ -21,8 +21,9 @@ extern "C" void* __imp_SwitchToThread;
 class SwitchToThreadCounter {
 public:
     SwitchToThreadCounter() {
-        s_real = reinterpret_cast<Fn>(Patch(reinterpret_cast<void*>(&Counting)));
+        s_watched = 0;
         s_count = 0;
+        s_real = reinterpret_cast<Fn>(Patch(reinterpret_cast<void*>(&Counting)));
     }
     ~SwitchToThreadCounter() { Patch(reinterpret_cast<void*>(s_real)); }
     SwitchToThreadCounter(const SwitchToThreadCounter&) = delete;
