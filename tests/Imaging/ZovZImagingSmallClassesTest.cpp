@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "ZovZImagingGlobals.h"
+#include "../ZovZ/ChildProbe.h"
 
 namespace {
 TEST(SmallClassesTest, SplineClearFreesTheArraysOnly) {
@@ -105,5 +106,25 @@ TEST(ImagingGlobalsTest, BuiltWithTheirDefaults) {
     EXPECT_EQ(g_zovzLookUpTables.block, nullptr);
     EXPECT_EQ(g_zovzAreaBase.zoom.firstBuffer, nullptr);
     EXPECT_EQ(g_zovzProfileList.GetCount(), 0);
+}
+
+// Seen from a child program: the objects are built one after another in the library's order and
+// destroyed in the reverse order. The lookup-table holder is built as zeros, which its static
+// storage already held, so it shows as "-": still in its own place between the others.
+TEST(ImagingGlobalsTest, BuiltInOrderAndDestroyedInReverse) {
+    ZovZDebugTestFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const ChildRun run = RunProbe(IMAGING_PROBE_DIR, L"ZovZImagingGlobalsProbe", L"", folder.path);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode) << run.out;
+    std::map<std::string, std::string> f = Fields(run.out);
+    EXPECT_EQ("0", f["order.overflow"]);
+    EXPECT_EQ("cache polyLine1 polyLine2 vectorBuffer openFileCounter colorSpectre - areaBase profileList rectPool",
+              f["order.built"]);
+    EXPECT_EQ("rectPool profileList areaBase - colorSpectre openFileCounter vectorBuffer polyLine2 polyLine1 cache",
+              f["order.destroyed"]);
+    // Each destruction changes its own object; the area's buffers and values are already empty.
+    EXPECT_EQ("rectPool profileList - - colorSpectre openFileCounter vectorBuffer polyLine2 polyLine1 cache",
+              f["order.touched"]);
 }
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <thread>
+#include "ZovZSemaphoreX.h"
 
 // Polls a condition for up to 10 s; true as soon as it holds.
 template <class F>
@@ -21,4 +22,12 @@ auto OnOtherThread(F f) -> decltype(f()) {
     std::thread t([&] { result = f(); });
     t.join();
     return result;
+}
+
+// The number of threads registered in one of a lock's wait slots: they are in the wait phase.
+inline int WaitCount(ZovZSemaphoreX& lock, bool mainSlot) {
+    ZovZSemaphoreXSpin::TakeSpinWord(&lock.waitSpin);
+    const int n = mainSlot ? lock.mainWaitCount : lock.otherWaitCount;
+    ZovZSemaphoreXSpin::ReleaseWord(&lock.waitSpin);
+    return n;
 }

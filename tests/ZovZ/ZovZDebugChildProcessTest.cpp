@@ -4,81 +4,17 @@
 // and so receives its debug log.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 #include "ZovZDebug.h"
 #include "ZovZDebugTestFolder.h"
+#include "ChildProbe.h"
 
 namespace {
-
-// The one owner of a kernel handle.
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE h = nullptr) : handle(h) {}
-    ~OwnedHandle() {
-        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
-            ::CloseHandle(handle);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    HANDLE handle;
-};
-
-struct ChildRun {
-    bool finished = false;
-    DWORD exitCode = 0;
-    std::string out;  // standard output, line ends as "\n"
-};
-
-// Runs probe `name` with one argument in `folder`, its output going to a file there.
-ChildRun RunProbe(const wchar_t* name, const wchar_t* argument, const std::wstring& folder) {
-    ChildRun run;
-    const std::wstring outFile = folder + L"\\out.txt";
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    {
-        OwnedHandle out(::CreateFileW(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (out.handle == INVALID_HANDLE_VALUE)
-            return run;
-        const std::wstring exe = std::wstring(ZOVZ_PROBE_DIR) + L"\\" + name + L".exe";
-        std::wstring commandLine = L"\"" + exe + L"\" " + argument;
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = out.handle;
-        startup.hStdError = out.handle;
-        PROCESS_INFORMATION process = {};
-        if (!::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                              &startup, &process))
-            return run;
-        OwnedHandle processHandle(process.hProcess);
-        OwnedHandle threadHandle(process.hThread);
-        if (::WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
-            ::TerminateProcess(process.hProcess, 99);
-            return run;
-        }
-        run.finished = ::GetExitCodeProcess(process.hProcess, &run.exitCode) != 0;
-    }
-    for (char c : ZovZDebugTestFolder::Read(outFile))
-        if (c != '\r')
-            run.out += c;
-    return run;
-}
-
-// "name=value" lines.
-std::map<std::string, std::string> Fields(const std::string& out) {
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            fields[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return fields;
-}
 
 // The log with the time of each stamp line replaced by "<time>", once it has the right shape.
 std::string MaskStampTimes(const std::string& log) {
@@ -95,14 +31,15 @@ std::string MaskStampTimes(const std::string& log) {
 // moment the lock set-up runs, that lock is being built and no other lock of the library exists.
 // At exit they are destroyed after the program's objects, in the reverse order: the trace ring
 // gives its bytes back to a buffer-memory counter that is still alive, and the wait objects and
-// logged assertions made during the run are deleted.
+// logged assertions made during the run are deleted. The child watches the run-time's registrations
+// of their destructors, which name each object as it is built and as it is destroyed.
 TEST(ZovZGlobalsChild, BuiltFirstInOrderAndDestroyedInReverse) {
     for (const wchar_t* mode : {L"quiet", L"busy"}) {
         SCOPED_TRACE(mode == std::wstring(L"busy") ? "busy" : "quiet");
         const bool busy = mode == std::wstring(L"busy");
         ZovZDebugTestFolder folder;
         ASSERT_FALSE(folder.path.empty());
-        const ChildRun run = RunProbe(L"ZovZGlobalsProbe", mode, folder.path);
+        const ChildRun run = RunProbe(ZOVZ_PROBE_DIR, L"ZovZGlobalsProbe", mode, folder.path);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(0u, run.exitCode) << run.out;
         std::map<std::string, std::string> f = Fields(run.out);
@@ -117,6 +54,22 @@ TEST(ZovZGlobalsChild, BuiltFirstInOrderAndDestroyedInReverse) {
         const std::string tid = f["main.thread"];
         EXPECT_EQ(tid + " " + tid + " " + tid + " " + tid + " " + tid + " " + tid + " " + tid, f["main.lockTids"]);
         EXPECT_EQ("1-11111111", f["late.built"]);
+        // One after another in the library's order, each alone; destroyed in the reverse order.
+        EXPECT_EQ("0", f["order.overflow"]);
+        EXPECT_EQ("bufferMem waitPool debugOwner assertLog assertLock traceRing traceLock debugFileLock objectMem",
+                  f["order.built"]);
+        EXPECT_EQ("objectMem debugFileLock traceLock traceRing assertLock assertLog debugOwner waitPool bufferMem",
+                  f["order.destroyed"]);
+        // What each destruction changed: its own object, except the empty owner (and the ring, when
+        // it never held anything); the busy ring gives its bytes back to the buffer-memory counter.
+        std::istringstream touched(f["order.touched"]);
+        std::vector<std::string> changed{std::istream_iterator<std::string>(touched), {}};
+        ASSERT_EQ(9u, changed.size()) << f["order.touched"];
+        if (!busy)
+            EXPECT_EQ("objectMem debugFileLock traceLock - assertLock assertLog - waitPool bufferMem",
+                      f["order.touched"]);
+        else
+            EXPECT_EQ(0u, changed[3].find("bufferMem+traceRing")) << changed[3];
         EXPECT_EQ("0-0-00-000", f["late.deleted"]);
         EXPECT_EQ("0-0-00-000", f["exit.deleted"]);  // the program's object goes first
 
@@ -132,6 +85,7 @@ TEST(ZovZGlobalsChild, BuiltFirstInOrderAndDestroyedInReverse) {
             EXPECT_EQ(f["exit.bufferBytes"], f["end.bufferBytes"]);
             continue;
         }
+        EXPECT_EQ("1", f["main.sawWaiter"]);  // the main thread did wait on a wait object
         EXPECT_EQ("1", f["exit.poolOwns"]);
         EXPECT_NE("0", f["exit.poolCount"]);
         EXPECT_EQ("1", f["exit.logOwns"]);
@@ -179,7 +133,7 @@ TEST(ZovZAssertChild, LoudAssertionsStopOrGoOnAsTheCallbackSays) {
         SCOPED_TRACE(ZovZDebugTestFolder::Utf8(c.mode));
         ZovZDebugTestFolder folder;
         ASSERT_FALSE(folder.path.empty());
-        const ChildRun run = RunProbe(L"ZovZAssertProbe", c.mode, folder.path);
+        const ChildRun run = RunProbe(ZOVZ_PROBE_DIR, L"ZovZAssertProbe", c.mode, folder.path);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(c.exitCode, run.exitCode);
         EXPECT_EQ(c.out, run.out);

@@ -67,8 +67,7 @@ public:
             ::Sleep(1);
         lock.ExUnlock();
     }) {
-        while (!m_held)
-            ::Sleep(1);
+        EXPECT_TRUE(WaitUntil([this] { return m_held.load(); }));
     }
     ~ForeignHolder() {
         m_stop = true;

@@ -90,7 +90,8 @@ TEST(ZovZSemaphoreXExLock, SecondThreadWaitsForAllLevels) {
         lock.ExUnlock();
     });
     lock.ExUnlock();
-    ::Sleep(50);
+    // One level is left: the other thread must come to wait for it.
+    EXPECT_TRUE(WaitUntil([&] { return WaitCount(lock, false) == 1; }));
     EXPECT_FALSE(got);
     lock.ExUnlock();
     EXPECT_TRUE(WaitUntil([&] { return got.load(); }));
@@ -169,7 +170,7 @@ TEST(ZovZSemaphoreXLock2, WaitsForTheBusyLockWithoutHoldingTheOther) {
             }
         });
         // The other thread sleeps in b's wait phase once it has registered there.
-        EXPECT_TRUE(WaitUntil([&] { return b.otherWaitCount > 0; }));
+        EXPECT_TRUE(WaitUntil([&] { return WaitCount(b, false) > 0; }));
         EXPECT_EQ(0u, a.lockWord);
         EXPECT_TRUE(a.TryAcquire(3, kSecond));
         a.Release();

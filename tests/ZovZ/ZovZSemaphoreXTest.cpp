@@ -13,6 +13,49 @@
 
 namespace {
 
+// The program's import slot of SwitchToThread, through which every call of it in the program goes.
+extern "C" void* __imp_SwitchToThread;
+
+// Counts the calls of SwitchToThread made by one thread (the lock's yield phase is the library's
+// only caller); each call still reaches the system.
+class SwitchToThreadCounter {
+public:
+    SwitchToThreadCounter() {
+        s_watched = 0;
+        s_count = 0;
+        s_real = reinterpret_cast<Fn>(Patch(reinterpret_cast<void*>(&Counting)));
+    }
+    ~SwitchToThreadCounter() { Patch(reinterpret_cast<void*>(s_real)); }
+    SwitchToThreadCounter(const SwitchToThreadCounter&) = delete;
+    SwitchToThreadCounter& operator=(const SwitchToThreadCounter&) = delete;
+
+    // Counts from now on the calls of the calling thread.
+    static void WatchThisThread() { ::InterlockedExchange(&s_watched, static_cast<LONG>(::GetCurrentThreadId())); }
+    static LONG Count() { return ::InterlockedCompareExchange(&s_count, 0, 0); }
+
+private:
+    typedef BOOL(WINAPI* Fn)();
+    static BOOL WINAPI Counting() {
+        if (static_cast<LONG>(::GetCurrentThreadId()) == ::InterlockedCompareExchange(&s_watched, 0, 0))
+            ::InterlockedIncrement(&s_count);
+        return s_real();
+    }
+    // Writes `to` into the slot; returns what it held.
+    static void* Patch(void* to) {
+        void** slot = &__imp_SwitchToThread;
+        DWORD old = 0;
+        EXPECT_TRUE(::VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &old));
+        void* was = ::InterlockedExchangePointer(slot, to);
+        ::VirtualProtect(slot, sizeof(void*), old, &old);
+        return was;
+    }
+    static Fn s_real;
+    static volatile LONG s_watched, s_count;
+};
+SwitchToThreadCounter::Fn SwitchToThreadCounter::s_real = nullptr;
+volatile LONG SwitchToThreadCounter::s_watched = 0;
+volatile LONG SwitchToThreadCounter::s_count = 0;
+
 int PoolCount() {
     ZovZSemaphoreXSpin::TakeSpinWord(&g_zovzWaitPoolSpin);
     int n = g_zovzWaitPool.count;
@@ -109,13 +152,6 @@ TEST(ZovZSemaphoreX, ContendedCounterLosesNoUpdate) {
     EXPECT_EQ(0, lock.otherWaitCount);
 }
 
-int WaitCount(ZovZSemaphoreX& lock, bool mainSlot) {
-    ZovZSemaphoreXSpin::TakeSpinWord(&lock.waitSpin);
-    const int n = mainSlot ? lock.mainWaitCount : lock.otherWaitCount;
-    ZovZSemaphoreXSpin::ReleaseWord(&lock.waitSpin);
-    return n;
-}
-
 // Waiters on one lock share one wait object, taken from the pool last in, first out, and given back
 // when the last of them has acquired. The pool holds two objects, so that its order shows.
 TEST(ZovZSemaphoreX, WaitersShareOnePooledWaitObject) {
@@ -180,9 +216,11 @@ TEST(ZovZSemaphoreX, WaitingStartUpThreadGoesBeforeOtherThreads) {
     lock.otherWaitObject = otherSlot;
     lock.otherWaitCount = 1;
 
+    SwitchToThreadCounter yields;
     std::string order;  // written only under the lock
-    std::atomic<bool> holding{false}, competitorStarted{false};
-    bool registeredInMainSlot = false, flaggedWaiting = false, otherSlotSignalled = false;
+    std::atomic<bool> holding{false};
+    bool registeredInMainSlot = false, flaggedWaiting = false, competitorYielding = false,
+         otherSlotSignalled = false;
     std::thread competitor;
     std::thread holder([&] {
         ZovZSemaphoreXLock hold(&lock, __LINE__, __FILE__);
@@ -192,14 +230,13 @@ TEST(ZovZSemaphoreX, WaitingStartUpThreadGoesBeforeOtherThreads) {
         lock.spinCount = 0x7FFFFFFF;
         lock.yieldRounds = 0x7FFFFFFF;
         competitor = std::thread([&] {
-            competitorStarted = true;
+            SwitchToThreadCounter::WatchThisThread();
             ZovZSemaphoreXLock guard(&lock, __LINE__, __FILE__);
             order += 'O';
         });
-        WaitUntil([&] { return competitorStarted.load(); });
         // Its first attempts (before the yield phase) are made while this thread still holds
-        // the lock; after that it only yields while the start-up thread waits.
-        ::Sleep(100);
+        // the lock; once it yields, it only yields while the start-up thread waits.
+        competitorYielding = WaitUntil([&] { return SwitchToThreadCounter::Count() >= 2; });
     });
     EXPECT_TRUE(WaitUntil([&] { return holding.load(); }));
     {
@@ -212,6 +249,7 @@ TEST(ZovZSemaphoreX, WaitingStartUpThreadGoesBeforeOtherThreads) {
     competitor.join();
     EXPECT_TRUE(registeredInMainSlot);
     EXPECT_TRUE(flaggedWaiting);
+    EXPECT_TRUE(competitorYielding);
     EXPECT_EQ("MO", order);
     EXPECT_FALSE(otherSlotSignalled);
     EXPECT_EQ(0, lock.mainWaiting);
@@ -248,9 +286,9 @@ TEST(ZovZSemaphoreX, FailedWaitObjectLeavesNoSpinWordHeld) {
             if (waiterIsMain) {
                 ZovZSemaphoreXLock hold(&lock, __LINE__, __FILE__);
                 holding = true;
-                while (!release) ::Sleep(1);
+                EXPECT_TRUE(WaitUntil([&] { return release.load(); }));
             } else {
-                while (!holding) ::Sleep(1);
+                EXPECT_TRUE(WaitUntil([&] { return holding.load(); }));
                 waiter();
             }
         });

@@ -10,6 +10,7 @@
 #include "ZovZInterlockedCounter.h"
 #include "ZovZSemaphoreXWaitObject.h"
 #include "ZovZStringEx2.h"
+#include "GlobalsOrderWatch.h"
 
 // The program's import slot of GetSystemInfo, through which every call of it in the program goes.
 extern "C" void* __imp_GetSystemInfo;
@@ -108,11 +109,33 @@ struct EarlyObserver {
         Report("start");
         ObserveSetUp();
     }
-    ~EarlyObserver() { Report("end"); }
+    ~EarlyObserver() {
+        Report("end");
+        GlobalsOrderWatch::Report();
+    }
+};
+// Built between the early observer and the core library's globals; nothing to destroy, so it
+// registers nothing itself.
+struct OrderWatchStart {
+    OrderWatchStart() {
+        static const GlobalsOrderWatch::Object objects[] = {
+            {"bufferMem", &g_zovzBufferMemCounter, sizeof(g_zovzBufferMemCounter)},
+            {"waitPool", &g_zovzWaitPool, sizeof(g_zovzWaitPool)},
+            {"debugOwner", &g_zovzDebugOwner, sizeof(g_zovzDebugOwner)},
+            {"assertLog", &g_zovzAssertLog, sizeof(g_zovzAssertLog)},
+            {"assertLock", &g_zovzAssertLock, sizeof(g_zovzAssertLock)},
+            {"traceRing", &g_zovzTraceRing, sizeof(g_zovzTraceRing)},
+            {"traceLock", &g_zovzTraceLock, sizeof(g_zovzTraceLock)},
+            {"debugFileLock", &g_zovzDebugFileLock, sizeof(g_zovzDebugFileLock)},
+            {"objectMem", &g_zovzObjectMemCounter, sizeof(g_zovzObjectMemCounter)},
+        };
+        GlobalsOrderWatch::Start(objects, sizeof(objects) / sizeof(objects[0]));
+    }
 };
 // Built after the core library's globals, destroyed before them.
 struct LateObserver {
     LateObserver() {
+        GlobalsOrderWatch::Stop();
         std::printf("setup.calls=%d\n", g_setupCalls);
         std::printf("setup.built=%s\n", g_setupBuilt);
         std::printf("setup.bufferLockLine=%08X\n", g_setupBufferLockLine);
@@ -123,14 +146,30 @@ struct LateObserver {
 };
 
 __attribute__((init_priority(101))) EarlyObserver g_early;
+__attribute__((init_priority(150))) OrderWatchStart g_orderWatchStart;
 __attribute__((init_priority(201))) LateObserver g_late;
 
-// Holds a lock long enough for the main thread to give up spinning and wait on a wait object.
+struct HeldLock {
+    ZovZSemaphoreX lock;
+    volatile LONG held = 0;
+    volatile LONG sawWaiter = 0;
+};
+
+// Holds a lock until the main thread has registered in its wait slot (a wait object taken from the
+// pool), however long the main thread takes to get there; bounded so that a lock that never lets
+// the main thread wait ends the probe with its report rather than a hang.
 DWORD WINAPI HoldLock(void* param) {
-    auto* lock = static_cast<ZovZSemaphoreX*>(param);
-    lock->Acquire(__LINE__, __FILE__);
-    ::Sleep(500);
-    lock->Release();
+    auto* h = static_cast<HeldLock*>(param);
+    h->lock.Acquire(__LINE__, __FILE__);
+    ::InterlockedExchange(&h->held, 1);
+    for (int ms = 0; ms < 60000; ++ms) {
+        if (h->lock.mainWaitObject != nullptr) {  // volatile: read afresh each time
+            ::InterlockedExchange(&h->sawWaiter, 1);
+            break;
+        }
+        ::Sleep(1);
+    }
+    h->lock.Release();
     return 0;
 }
 
@@ -143,14 +182,17 @@ int main(int argc, char** argv) {
                 g_zovzWaitPool.lock.mainTid, g_zovzAssertLog.lock.mainTid, g_zovzAssertLock.mainTid,
                 g_zovzTraceLock.mainTid, g_zovzDebugFileLock.mainTid, g_zovzObjectMemCounter.lock.mainTid);
     if (argc > 1 && std::strcmp(argv[1], "busy") == 0) {
-        ZovZSemaphoreX lock;
-        HANDLE holder = ::CreateThread(nullptr, 0, &HoldLock, &lock, 0, nullptr);
-        while (Peek(lock.lockWord) == 0)
+        HeldLock h;
+        HANDLE holder = ::CreateThread(nullptr, 0, &HoldLock, &h, 0, nullptr);
+        if (holder == nullptr)
+            return 2;
+        while (h.held == 0)
             ::Sleep(1);
-        lock.Acquire(__LINE__, __FILE__);  // waits on a wait object, then returns it to the pool
-        lock.Release();
+        h.lock.Acquire(__LINE__, __FILE__);  // waits on a wait object, then returns it to the pool
+        h.lock.Release();
         ::WaitForSingleObject(holder, INFINITE);
         ::CloseHandle(holder);
+        std::printf("main.sawWaiter=%ld\n", h.sawWaiter);
         ZovZDebug::Assert(0, "ZovZGlobalsProbe.cpp", __LINE__, "logged", true);
         ZovZDebug::Trace("probe %d", 1);
     }
