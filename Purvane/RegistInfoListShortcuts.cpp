@@ -5,6 +5,7 @@
 #include <msi.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <memory>
 #include <vector>
 #include "ZovYPathSpecDirA.h"
 #include "ZovYVerifiedDelete.h"
@@ -28,6 +29,40 @@ private:
     HANDLE m_handle;
 };
 
+// Whether the ordinary path of an entry, the one the shell and Windows Installer read a shortcut by,
+// names exactly that entry. Windows rewrites the names in such a path: it drops trailing dots and
+// spaces ("doc.lnk." is read as "doc.lnk", "Sub.\doc.lnk" as "Sub\doc.lnk") and takes a device name
+// with any extension ("COM1.lnk", "nul .txt") for the device.
+bool OrdinaryPathNamesExactly(const wchar_t* name) {
+    const size_t length = wcslen(name);
+    if (length == 0 || name[length - 1] == L'.' || name[length - 1] == L' ')
+        return false;
+    size_t base = 0;
+    while (name[base] != L'\0' && name[base] != L'.')
+        ++base;
+    while (base > 0 && name[base - 1] == L' ')
+        --base;
+    const auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; };
+    const auto startsWith = [&](const wchar_t* word) {
+        for (size_t i = 0; i < 3; ++i) {
+            if (upper(name[i]) != word[i])
+                return false;
+        }
+        return true;
+    };
+    if (base == 3) {
+        for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"}) {
+            if (startsWith(device))
+                return false;
+        }
+    } else if (base == 4 && (startsWith(L"COM") || startsWith(L"LPT"))) {
+        const wchar_t digit = name[3];
+        if ((digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3')
+            return false;  // the superscript digits one to three count as well
+    }
+    return true;
+}
+
 struct FolderEntry {
     CStringW name;
     bool isFolder;
@@ -45,6 +80,11 @@ bool ListFolder(const CStringW& folderFinal, std::vector<FolderEntry>& entries) 
         data.cFileName[MAX_PATH - 1] = 0;
         if (!ZovYIsPlainEntryName(data.cFileName))
             continue;
+        // So is an entry that the ordinary path would not name exactly: its shortcut would be
+        // examined as another file (a user's "doc.lnk" beside "doc.lnk.", a device) and then this
+        // entry deleted; a folder would lead the examination to another folder's files.
+        if (!OrdinaryPathNamesExactly(data.cFileName))
+            continue;
         entries.push_back({CStringW(data.cFileName), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
     } while (::FindNextFileW(search.Get(), &data));
     return true;
@@ -58,6 +98,16 @@ CStringW OrdinaryPath(const CStringW& finalPath) {
     if (finalPath.Left(4) == L"\\\\?\\")
         return finalPath.Mid(4);
     return finalPath;
+}
+
+// The target as the shortcut's item identifier list gives it; empty when it gives none. The text
+// path can hold '?' for each character outside the ANSI code page (so Wine gives it), where the
+// list keeps the whole name.
+void TargetFromIDList(ZovYshShellLink& link, CStringW& target) {
+    target.Empty();
+    const std::unique_ptr<ZovYshShellItemIDList> list(link.GetIDList());
+    if (list != nullptr)
+        list->GetPathW(target, false);
 }
 
 // Whether the shortcut at `path` is to be removed: one Windows Installer knows by its product code
@@ -79,6 +129,8 @@ bool ShortcutMatches(const CString& code, const CString& folder, const CStringW&
     link.Load(path, 0);
     CStringW target;
     link.GetPath(target);
+    if (target.Find(L'?') >= 0)
+        TargetFromIDList(link, target);
     CStringW inside = folder;
     if (inside.Right(1) != L"\\")
         inside += L'\\';

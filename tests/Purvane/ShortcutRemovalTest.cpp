@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include "../support/TestFiles.h"
 #include <windows.h>
+#include <msi.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <cstring>
 #include <string>
 #include <algorithm>
 #include <vector>
@@ -34,6 +36,40 @@ void MakeShortcut(const std::wstring& path, const std::wstring& target) {
         file->Release();
     link->Release();
     ASSERT_TRUE(saved) << "cannot save shortcut";
+}
+
+// A shortcut saved under a name that the ordinary path would rewrite: made under a plain name, then
+// renamed by the exact path.
+void MakeShortcutNamed(const std::wstring& folder, const std::wstring& name, const std::wstring& target) {
+    const std::wstring made = folder + L"\\made.lnk";
+    MakeShortcut(made, target);
+    ASSERT_TRUE(::MoveFileW((L"\\\\?\\" + made).c_str(), (L"\\\\?\\" + folder + L"\\" + name).c_str()));
+}
+
+// Windows Installer's packed form of a GUID: each of its four 32-bit words, in memory order, as five
+// base-85 digits, lowest first.
+std::wstring PackGuid(const wchar_t* text) {
+    static const char kBase85[] =
+        "!$%&'()*+,-.0123456789=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{}~";
+    GUID guid;
+    EXPECT_TRUE(SUCCEEDED(::CLSIDFromString(const_cast<LPOLESTR>(text), &guid)));
+    DWORD words[4];
+    static_assert(sizeof(words) == sizeof(guid), "a GUID is four words");
+    std::memcpy(words, &guid, sizeof(words));
+    std::wstring packed;
+    for (DWORD word : words) {
+        for (int digit = 0; digit < 5; ++digit) {
+            packed += static_cast<wchar_t>(kBase85[word % 85]);
+            word /= 85;
+        }
+    }
+    return packed;
+}
+
+// A shortcut that Windows Installer attributes to `product`, made from its descriptor.
+void MakeInstallerShortcut(const std::wstring& path, const wchar_t* product, const wchar_t* component) {
+    MakeShortcut(path, L"::{9DB1186E-40DF-11D1-AA8C-00C04FB67863}:" + PackGuid(product) + L"Main>" +
+                           PackGuid(component) + L"::");
 }
 
 class ShortcutRemovalTest : public ::testing::Test {
@@ -96,6 +132,118 @@ TEST_F(ShortcutRemovalTest, MatchesTargetsInsideTheFolderOnly) {
             EXPECT_EQ(TestPathExists(top + L"\\" + name), !gone) << name;
         }
     }
+}
+
+// A shortcut that Windows Installer knows goes with its own product code only, compared character by
+// character: a code that differs in case alone is another product's.
+TEST_F(ShortcutRemovalTest, MatchesInstallerShortcutsByTheExactCode) {
+    const wchar_t product[] = L"{AB268205-E4E7-4609-9AC3-D6480FD5DBFC}";
+    const wchar_t component[] = L"{5B0F41A7-3C55-4E0E-9A57-7D0C9C0B8E11}";
+    const std::wstring path = top + L"\\installer.lnk";
+    struct Case {
+        const wchar_t* code;
+        bool gone;
+    };
+    const Case cases[] = {
+        {L"{ab268205-e4e7-4609-9ac3-d6480fd5dbfc}", false},
+        {L"{AB268205-E4E7-4609-9AC3-D6480FD5DBFc}", false},
+        {L"{C037C489-346F-4182-B07C-0CEC1381FF4B}", false},
+        {product, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        MakeInstallerShortcut(path, product, component);
+        wchar_t known[39] = {}, feature[MAX_FEATURE_CHARS + 1] = {}, part[39] = {};
+        ASSERT_EQ(::MsiGetShortcutTargetW(path.c_str(), known, feature, part), static_cast<UINT>(ERROR_SUCCESS));
+        ASSERT_STREQ(known, product);
+        // The product's folder as well: the installer's shortcut is judged by its code alone.
+        EXPECT_EQ(Pass(c.code, root + L"\\App"), c.gone);
+        EXPECT_EQ(TestPathExists(path), !c.gone);
+    }
+}
+
+// An entry whose ordinary path Windows rewrites is neither examined nor deleted: examined, it would be
+// judged by its twin (or a device) and then itself deleted. Each such name is tried as a shortcut into
+// the product's folder beside a user's twin, and as a user's shortcut beside a twin into the folder;
+// the twin is held open, as a file in use is, so that the pass cannot delete it before it comes to
+// the other name. A folder's name counts as well: the shortcuts in it would be read from the twin
+// folder. Names that only resemble a device are examined as usual.
+TEST_F(ShortcutRemovalTest, PassesOverNamesTheOrdinaryPathRewrites) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* twin;  // what the ordinary path names instead, when it is a file
+        bool examined;
+    };
+    const Case cases[] = {
+        {L"doc.lnk.", L"doc.lnk", false},
+        {L"doc.lnk ", L"doc.lnk", false},
+        {L"doc.lnk. .", L"doc.lnk", false},
+        {L"Sub.\\doc.lnk", L"Sub\\doc.lnk", false},
+        {L"COM1.lnk", nullptr, false},
+        {L"aux.lnk", nullptr, false},
+        {L"Nul .lnk", nullptr, false},
+        {L"CoN..lnk", nullptr, false},
+        {L"prn.txt.lnk", nullptr, false},
+        {L"lpt9.lnk", nullptr, false},
+        {L"com\u00B2.lnk", nullptr, false},
+        {L"COM10.lnk", nullptr, true},
+        {L"CONSOLE.lnk", nullptr, true},
+        {L"LPT.lnk", nullptr, true},
+        {L"aux x.lnk", nullptr, true},
+        {L"doc..lnk", nullptr, true},
+        {L"Sub\\doc.lnk", nullptr, true},
+    };
+    const std::wstring product = root + L"\\App\\x.exe";
+    const std::wstring users = root + L"\\Application\\y.exe";
+    for (const Case& c : cases) {
+        for (bool nameIsProducts : {true, false}) {
+            if (c.twin == nullptr && !nameIsProducts)
+                continue;
+            SCOPED_TRACE(std::wstring(L"[") + c.name + (nameIsProducts ? L"] into the folder" : L"] a user's"));
+            RemoveTestTree(L"\\\\?\\" + top);
+            ASSERT_TRUE(::CreateDirectoryW(top.c_str(), nullptr));
+            for (const wchar_t* entry : {c.name, c.twin}) {
+                const std::wstring path = entry != nullptr ? entry : L"";
+                const size_t folderEnd = path.find(L'\\');
+                if (folderEnd != std::wstring::npos)
+                    ::CreateDirectoryW((L"\\\\?\\" + top + L"\\" + path.substr(0, folderEnd)).c_str(), nullptr);
+            }
+            MakeShortcutNamed(top, c.name, nameIsProducts ? product : users);
+            HANDLE twin = INVALID_HANDLE_VALUE;
+            if (c.twin != nullptr) {
+                MakeShortcut(top + L"\\" + c.twin, nameIsProducts ? users : product);
+                twin = ::CreateFileW((top + L"\\" + c.twin).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+                ASSERT_NE(twin, INVALID_HANDLE_VALUE);
+            }
+
+            Pass(L"", root + L"\\App");
+            if (twin != INVALID_HANDLE_VALUE)
+                ::CloseHandle(twin);
+            EXPECT_EQ(TestPathExists(L"\\\\?\\" + top + L"\\" + c.name), !(c.examined && nameIsProducts));
+        }
+    }
+}
+
+// A target with characters outside the ANSI code page is read whole, so a shortcut into such a
+// folder is found, and one into a folder whose name differs only in those characters is not.
+TEST_F(ShortcutRemovalTest, ReadsTargetsOutsideTheAnsiCodePage) {
+    const std::wstring folder = root + L"\\Pr\u00F6g \u65E5\u672C \U0001F3A8";
+    const std::wstring other = root + L"\\Pr\u00F6g \u4E2D\u56FD \U0001F3A8";
+    for (const std::wstring& parent : {folder, other}) {
+        ASSERT_TRUE(::CreateDirectoryW(parent.c_str(), nullptr));
+        ASSERT_TRUE(::CreateDirectoryW((parent + L"\\QK \u00DCn\u00EF").c_str(), nullptr));
+        WriteText(parent + L"\\QK \u00DCn\u00EF\\x.exe", "app");
+    }
+    BOOL lossy = FALSE;
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder.c_str(), -1, nullptr, 0, nullptr, &lossy);
+    ASSERT_TRUE(lossy) << "the folder's name must not fit the ANSI code page " << ::GetACP();
+
+    MakeShortcut(top + L"\\app.lnk", folder + L"\\QK \u00DCn\u00EF\\x.exe");
+    MakeShortcut(top + L"\\other.lnk", other + L"\\QK \u00DCn\u00EF\\x.exe");
+    EXPECT_TRUE(Pass(L"", folder + L"\\QK \u00DCn\u00EF"));
+    EXPECT_FALSE(TestPathExists(top + L"\\app.lnk"));
+    EXPECT_TRUE(TestPathExists(top + L"\\other.lnk"));
 }
 
 // Folders the pass empties go, leaves first, up to the folder searched; a folder that keeps a file,
