@@ -1,7 +1,8 @@
 // Test helpers that shape the Unix side of a Wine prefix from inside a test program: symbolic links
 // (Wine's CreateSymbolicLinkW reports success without making one) and file names that Windows cannot
 // hold. Wine starts a Unix program given to CreateProcessW but cannot wait for it, so each helper
-// waits (boundedly) until the change is visible. Outside Wine they report failure and the tests skip.
+// waits (boundedly) until the change is visible. Outside Wine there is no Unix path and the tests skip;
+// under Wine a change that does not show within the bound is a failure, never a reason to skip.
 #pragma once
 #include <windows.h>
 #include <string>

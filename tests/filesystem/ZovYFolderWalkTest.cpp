@@ -165,6 +165,52 @@ TEST_F(ZovYFolderWalkTest, NameThatDoesNotConvertStopsTheWalk) {
     }
 }
 
+// Beside names that convert, a name that does not still stops the walk of its folder with -1; the
+// files met before it stay in the list. Which names come first is the file system's order, so the
+// expected list is taken from a listing of the folder.
+TEST_F(ZovYFolderWalkTest, NameThatDoesNotConvertAmongGoodNamesStopsTheWalk) {
+    ScratchFolder scratch(L"walk_cp_mixed");
+    const struct {
+        const wchar_t* folder;
+        const wchar_t* bad;
+        bool badIsFolder;
+    } cases[] = {{L"file", L"日本.txt", false}, {L"folder", L"日本", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.folder));
+        const std::wstring folder = scratch / c.folder;
+        ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+        for (const wchar_t* good : {L"a.txt", L"k.txt", L"z.txt", L"0.txt"})
+            ASSERT_TRUE(WriteTestFile(folder + L"\\" + good));
+        const std::wstring bad = folder + L"\\" + c.bad;
+        if (c.badIsFolder) {
+            ASSERT_TRUE(::CreateDirectoryW(bad.c_str(), nullptr));
+            ASSERT_TRUE(WriteTestFile(bad + L"\\x.txt"));
+        } else {
+            ASSERT_TRUE(WriteTestFile(bad));
+        }
+        std::vector<std::wstring> before;
+        bool badMet = false;
+        WIN32_FIND_DATAW data;
+        HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == c.bad)
+                badMet = true;
+            else if (!badMet && name != L"." && name != L"..")
+                before.push_back(name);
+        } while (::FindNextFileW(h, &data));
+        ::FindClose(h);
+        ASSERT_TRUE(badMet);
+        ASSERT_FALSE(before.empty()) << "no name that converts is listed before the one that does not";
+
+        DefaultPathCodePage ansi(1252);
+        ZovZListTemplate<ZovYPathSpecA> files;
+        EXPECT_EQ(-1, ZovYEnumFiles(files, DirOf(folder), nullptr, 0, -1));
+        EXPECT_EQ(before, Relative(files, folder));
+    }
+}
+
 TEST_F(ZovYFolderWalkTest, ShellWalkListsItemsAndFoldersInPreOrder) {
     ScratchFolder scratch(L"walk_shell");
     const std::wstring root = scratch / L"tree";
@@ -226,6 +272,24 @@ TEST_F(ZovYFolderWalkTest, ShellWalkListsItemsAndFoldersInPreOrder) {
     EXPECT_EQ(0, unset.GetCount());
 }
 
+// A shortcut to a folder is an entry of the folder that holds it, never a way into its target.
+// Windows reports such a shortcut as a link and a folder; Wine's shell as a link alone.
+TEST_F(ZovYFolderWalkTest, ShellWalkTakesAShortcutToAFolderAsAnEntry) {
+    ScratchFolder scratch(L"walk_shortcut");
+    const std::wstring root = scratch / L"tree";
+    const std::wstring target = scratch / L"target";
+    ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(target.c_str(), nullptr));
+    ASSERT_TRUE(WriteTestFile(target + L"\\inside.txt"));
+    ASSERT_TRUE(WriteTestFile(root + L"\\own.txt"));
+    ASSERT_TRUE(MakeShortcut(root + L"\\to target.lnk", target.c_str()));
+    ZovZListTemplate<ZovYPathSpecA> files;
+    ZovZListTemplate<ZovYPathSpecDirA> folders;
+    EXPECT_EQ(0, ZovYEnumShellItems(files, DirOf(root), nullptr, 0, -1, &folders, nullptr, nullptr, 0));
+    EXPECT_EQ((std::set<std::wstring>{L"own.txt", L"to target.lnk"}), AsSet(Relative(files, root)));
+    EXPECT_EQ(0, folders.GetCount());
+}
+
 TEST_F(ZovYFolderWalkTest, TreeDeletionRemovesEverything) {
     ScratchFolder scratch(L"walk_delete");
     const std::wstring root = scratch / L"tree";
@@ -255,8 +319,9 @@ TEST_F(ZovYFolderWalkTest, TreeDeletionLeavesWhatLinksPointTo) {
     ASSERT_TRUE(WriteTestFile(outside / L"target\\inner\\also.jpg", "and me"));
     ASSERT_TRUE(WriteTestFile(outside / L"victim.txt", "victim"));
     ASSERT_TRUE(WriteTestFile(outside / L"climbed.txt", "climbed"));
-    if (!wine_unix::MakeLink(root + L"\\sub", L"linked", outside / L"target"))
+    if (wine_unix::UnixPath(root).empty())
         GTEST_SKIP() << "no Unix side";
+    ASSERT_TRUE(wine_unix::MakeLink(root + L"\\sub", L"linked", outside / L"target"));
     ASSERT_TRUE(wine_unix::MakeLink(root, L"file.txt", outside / L"victim.txt"));
     const std::wstring outsideName = outside.Path().substr(outside.Path().rfind(L'\\') + 1);
     ASSERT_TRUE(WriteTestFile(root + L"\\sub\\climb.txt", "mine"));

@@ -199,8 +199,9 @@ TEST_F(ZovYPathSpecATest, DeleteFileRefusesLinksAndClimbingNames) {
     UnixScratchFolder outside(L"pa_outside");
     const std::wstring victim = outside / L"victim.txt";
     ASSERT_TRUE(WriteTestFile(victim, "keep"));
-    if (!wine_unix::MakeLink(scratch.Path(), L"shortcut.lnk", victim))
+    if (wine_unix::UnixPath(scratch.Path()).empty())
         GTEST_SKIP() << "no Unix side";
+    ASSERT_TRUE(wine_unix::MakeLink(scratch.Path(), L"shortcut.lnk", victim));
     ZovYPathSpecA link;
     ASSERT_EQ(0, link.SetPath(CStringW((scratch / L"shortcut.lnk").c_str())));
     EXPECT_EQ(-1, link.DeleteFile());

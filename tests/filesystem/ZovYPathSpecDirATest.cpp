@@ -267,8 +267,9 @@ TEST_F(ZovYPathSpecDirATest, RemovalRefusesLinksAndDotParts) {
     UnixScratchFolder scratch(L"dira_refuse");
     UnixScratchFolder outside(L"dira_outside");
     ASSERT_TRUE(::CreateDirectoryW((outside / L"target").c_str(), nullptr));
-    if (!wine_unix::MakeLink(scratch.Path(), L"link", outside / L"target"))
+    if (wine_unix::UnixPath(scratch.Path()).empty())
         GTEST_SKIP() << "no Unix side";
+    ASSERT_TRUE(wine_unix::MakeLink(scratch.Path(), L"link", outside / L"target"));
     ZovYPathSpecDirA link;
     link.SetPath(CStringW((scratch / L"link").c_str()));
     EXPECT_TRUE(link.IsEmpty());

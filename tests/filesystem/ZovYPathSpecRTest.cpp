@@ -126,6 +126,7 @@ TEST_F(RelativePath, SetSplitsFolderAndFile) {
         {"\\\\srv\\share\\x.tif", "//srv/share/", "x", ".tif", "//srv/share/x.tif", "\\\\srv\\share\\x.tif", true},
         {"../up/x.tif", "../up/", "x", ".tif", "../up/x.tif", "..\\up\\x.tif", true},
         {"a.jpg", "", "a", ".jpg", "a.jpg", "a.jpg", true},  // no folder: never "\a.jpg"
+        {"\\x.jpg", "/", "x", ".jpg", "/x.jpg", "\\x.jpg", true},  // the folder is the lone separator
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -105,6 +105,9 @@ TEST_F(PathSpecString, ComparisonIgnoresAsciiCaseOnly) {
         {"", "a", false},
         {"a.JPG", "A.jpg", true},
         {"[a]", "{a}", false},  // brackets are not letters of another case
+        // The bytes just outside 'A'-'Z' stay themselves: '@' and '[' have no lower case.
+        {"a[", "A{", false},
+        {"@a", "`A", false},
         {Utf8(L"\u00E9"), Utf8(L"\u00C9"), false},  // only ASCII letters fold
         {Utf8(L"\u5199\u771F"), Utf8(L"\u5199\u771F"), true},
     };
