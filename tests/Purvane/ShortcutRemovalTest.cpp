@@ -1,12 +1,12 @@
 // The shortcut pass in one folder tree of the prefix, with shortcuts made through the shell's own
 // interfaces: which targets match a folder, and which sub-folders the pass removes.
 #include <gtest/gtest.h>
+#include "../support/PackedGuid.h"
 #include "../support/TestFiles.h"
 #include <windows.h>
 #include <msi.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <cstring>
 #include <string>
 #include <algorithm>
 #include <vector>
@@ -46,30 +46,17 @@ void MakeShortcutNamed(const std::wstring& folder, const std::wstring& name, con
     ASSERT_TRUE(::MoveFileW((L"\\\\?\\" + made).c_str(), (L"\\\\?\\" + folder + L"\\" + name).c_str()));
 }
 
-// Windows Installer's packed form of a GUID: each of its four 32-bit words, in memory order, as five
-// base-85 digits, lowest first.
-std::wstring PackGuid(const wchar_t* text) {
-    static const char kBase85[] =
-        "!$%&'()*+,-.0123456789=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{}~";
-    GUID guid;
-    EXPECT_TRUE(SUCCEEDED(::CLSIDFromString(const_cast<LPOLESTR>(text), &guid)));
-    DWORD words[4];
-    static_assert(sizeof(words) == sizeof(guid), "a GUID is four words");
-    std::memcpy(words, &guid, sizeof(words));
+// The packed form of `text`, which must be a GUID.
+std::wstring Packed(const wchar_t* text) {
     std::wstring packed;
-    for (DWORD word : words) {
-        for (int digit = 0; digit < 5; ++digit) {
-            packed += static_cast<wchar_t>(kBase85[word % 85]);
-            word /= 85;
-        }
-    }
+    EXPECT_TRUE(PackGuid(text, packed)) << "not a GUID";
     return packed;
 }
 
 // A shortcut that Windows Installer attributes to `product`, made from its descriptor.
 void MakeInstallerShortcut(const std::wstring& path, const wchar_t* product, const wchar_t* component) {
-    MakeShortcut(path, L"::{9DB1186E-40DF-11D1-AA8C-00C04FB67863}:" + PackGuid(product) + L"Main>" +
-                           PackGuid(component) + L"::");
+    MakeShortcut(path, L"::{9DB1186E-40DF-11D1-AA8C-00C04FB67863}:" + Packed(product) + L"Main>" +
+                           Packed(component) + L"::");
 }
 
 class ShortcutRemovalTest : public ::testing::Test {

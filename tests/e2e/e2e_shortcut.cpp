@@ -11,31 +11,10 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include "../support/PackedGuid.h"
 
 namespace {
-// Windows Installer's packed form of a GUID: each of its four 32-bit words, in memory order, as five
-// base-85 digits, lowest first.
-const char kBase85[] =
-    "!$%&'()*+,-.0123456789=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{}~";
-
-bool PackGuid(const wchar_t* text, std::wstring& out) {
-    GUID guid;
-    if (FAILED(::CLSIDFromString(const_cast<LPOLESTR>(text), &guid)))
-        return false;
-    DWORD words[4];
-    static_assert(sizeof(words) == sizeof(guid), "a GUID is four words");
-    std::memcpy(words, &guid, sizeof(words));
-    for (DWORD word : words) {
-        for (int digit = 0; digit < 5; ++digit) {
-            out += static_cast<wchar_t>(kBase85[word % 85]);
-            word /= 85;
-        }
-    }
-    return true;
-}
-
 template <class T>
 struct ComPtr {
     T* p = nullptr;
