@@ -7,6 +7,7 @@
 #include <msi.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <cstring>
 #include <string>
 #include <algorithm>
 #include <vector>
