@@ -45,11 +45,8 @@ def demo_scenario():
 
 def shell_folders(pfx):
     """The desktop, common desktop, start menu and common start menu of the prefix (Unix paths)."""
-    user = os.environ.get("USER", "root")
+    user = pfx.user_name()
     users = os.path.join(pfx.drive_c, "users")
-    for name in os.listdir(users):
-        if name.lower() == user.lower():
-            user = name
     return [("desktop", os.path.realpath(os.path.join(users, user, "Desktop"))),
             ("common desktop", os.path.join(users, "Public", "Desktop")),
             ("start menu", os.path.join(users, user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu")),

@@ -6,6 +6,7 @@ comes from scripts/wine-env, which sets WINEPREFIX to the given folder and HOME 
 """
 import ctypes
 import ctypes.util
+import datetime
 import hashlib
 import os
 import select
@@ -15,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
@@ -178,6 +180,25 @@ def parse_reg(path):
     return keys
 
 
+def write_entries(reg, e):
+    """Adds to reg the uninstall entries that an edition leaves besides its package's own."""
+    for key in e.entry_keys():
+        if "\\InstallShield_" in key:
+            reg.key(key, [("DisplayName", "sz", e.name), ("DisplayVersion", "sz", "5.0"),
+                          ("UninstallString", "sz", "C:\\Windows\\IsUninst.exe -f" + e.code)])
+        else:
+            # A tree `tree_depth` levels deep below the code's key, with a side branch.
+            reg.key(key, [("Path", "sz", e.install_dir)])
+            reg.key(key + "\\Side", [("Level", "dword", 1)])
+            sub = key
+            for level in range(1, e.tree_depth + 1):
+                sub += "\\Level%d" % level
+                reg.key(sub, [("Level", "dword", level), ("Data", "sz", "level %d" % level)])
+    if not e.msi and e.entry_view:
+        # The uninstall entry by the code itself, as an installer would leave it.
+        reg.key(e.view() + "\\" + e.code, [("DisplayName", "sz", e.name)])
+
+
 class Snapshot:
     def __init__(self, files, machine, user):
         self.files = files        # relative path below drive_c -> hash, "<dir>" or "<link:target>"
@@ -186,29 +207,54 @@ class Snapshot:
 
 
 class Prefix:
-    """A Wine prefix of our own, made with scripts/wine-env."""
+    """A Wine prefix of our own, made with scripts/wine-env.
 
-    # Parts of the file tree that Wine itself changes whatever a program does.
-    VOLATILE_DIRS = ("windows/temp/", "users/root/temp/", "users/%s/temp/" % os.environ.get("USER", "root").lower())
+    log: a file that receives a time-stamped line for every step (and the output of the steps that
+    print or fail), written as it goes, so that a run that failed or was stopped can be read."""
 
-    def __init__(self, path):
+    def __init__(self, path, log=None):
         self.path = os.path.abspath(path)
         self.drive_c = os.path.join(self.path, "drive_c")
         self.env = None
+        self.log_path = log
+        self._user = None
+
+    def _environment(self, ensure):
+        script = 'source "$1/scripts/wine-env" "$2" && %s env -0' % ("wine_prefix_ensure &&" if ensure else "")
+        out = subprocess.run(["bash", "-c", script, "bash", ROOT, self.path], check=True,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE).stdout
+        return dict(item.split("=", 1) for item in out.decode().split("\0") if "=" in item)
 
     def create(self):
-        script = 'source "$1/scripts/wine-env" "$2" && wine_prefix_ensure && env -0'
-        out = subprocess.run(["bash", "-c", script, "bash", ROOT, self.path], check=True,
-                             stdout=subprocess.PIPE).stdout
-        self.env = dict(item.split("=", 1) for item in out.decode().split("\0") if "=" in item)
+        self.note("making the prefix")
+        self.env = self._environment(ensure=True)
         return self
 
+    def note(self, text):
+        if self.log_path:
+            with open(self.log_path, "a", encoding="utf-8", errors="replace") as f:
+                f.write("[%s] %s\n" % (datetime.datetime.now().isoformat(sep=" ", timespec="milliseconds"), text))
+
     def run(self, args, cwd=None, timeout=300, check=True):
-        r = subprocess.run(args, env=self.env, cwd=cwd or self.path, timeout=timeout,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        if check and r.returncode != 0:
-            raise RuntimeError("%s failed (%d): %s" % (" ".join(args), r.returncode,
-                                                        r.stderr.decode(errors="replace")[-2000:]))
+        # Output goes to files, never to pipes: the prefix's server and the background processes a
+        # program starts inherit its output and outlive it, and a pipe would stay open until they end.
+        start = time.monotonic()
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            try:
+                code = subprocess.run(args, env=self.env, cwd=cwd or self.path, timeout=timeout,
+                                      stdin=subprocess.DEVNULL, stdout=out, stderr=err).returncode
+            except subprocess.TimeoutExpired:
+                self.note("%s: no end after %d s" % (" ".join(args), timeout))
+                raise
+            out.seek(0)
+            err.seek(0)
+            r = subprocess.CompletedProcess(args, code, out.read(), err.read())
+        self.note("%s -> %d (%.1f s)" % (" ".join(args), code, time.monotonic() - start))
+        for name, data in (("output", r.stdout), ("errors", r.stderr)):
+            if data.strip() and (code != 0 or name == "errors"):
+                self.note("  %s:\n%s" % (name, data.decode(errors="replace")[-4000:]))
+        if check and code != 0:
+            raise RuntimeError("%s failed (%d): %s" % (" ".join(args), code, r.stderr.decode(errors="replace")[-2000:]))
         return r
 
     def wine(self, *args, cwd=None, check=True):
@@ -218,9 +264,17 @@ class Prefix:
         """Waits until the prefix's server has ended, so that its registry files are written."""
         self.run(["wineserver", "-w"], check=False)
 
-    def destroy(self):
-        if self.env is not None:
+    def stop(self):
+        """Ends the prefix's server and every program still running in it."""
+        if os.path.isdir(self.path):
+            if self.env is None:
+                self.env = self._environment(ensure=False)
             self.run(["wineserver", "-k"], check=False)
+
+    def destroy(self):
+        # The server is ended first: removing the prefix under a running server leaves it and its
+        # programs running on a half-deleted tree.
+        self.stop()
         shutil.rmtree(self.path, ignore_errors=True)
         shutil.rmtree(self.path + ".home", ignore_errors=True)
         for extra in (self.path + ".lock",):
@@ -231,9 +285,16 @@ class Prefix:
         return os.path.join(self.drive_c, c_to_rel(windows_path))
 
     def user_name(self):
-        """The Windows user of the prefix (its folder below C:\\users)."""
-        names = [n for n in os.listdir(os.path.join(self.drive_c, "users")) if n != "Public"]
-        return sorted(names)[0]
+        """The account's name as Wine knows it: the folder that Wine made for it below C:\\users
+        (the environment's USER may be unset, or not the name that Wine took)."""
+        if self._user is None:
+            names = [n for n in os.listdir(os.path.join(self.drive_c, "users")) if n != "Public"]
+            self._user = sorted(names)[0]
+        return self._user
+
+    def volatile_dirs(self):
+        """Parts of the file tree that Wine itself changes whatever a program does."""
+        return ("windows/temp/", "users/%s/temp/" % self.user_name().lower())
 
     def shell_path(self, path):
         """Expands the shell folders named in a scenario's paths: %DESKTOP%, %COMMON_DESKTOP%,
@@ -277,21 +338,7 @@ class Prefix:
             if e.msi:
                 msi = self.build_msi(e, workdir)
                 self.wine("msiexec", "/i", msi, "/qn")
-            for key in e.entry_keys():
-                if "\\InstallShield_" in key:
-                    reg.key(key, [("DisplayName", "sz", e.name), ("DisplayVersion", "sz", "5.0"),
-                                  ("UninstallString", "sz", "C:\\Windows\\IsUninst.exe -f" + e.code)])
-                else:
-                    # A tree `tree_depth` levels deep below the code's key, with a side branch.
-                    reg.key(key, [("Path", "sz", e.install_dir)])
-                    reg.key(key + "\\Side", [("Level", "dword", 1)])
-                    sub = key
-                    for level in range(1, e.tree_depth + 1):
-                        sub += "\\Level%d" % level
-                        reg.key(sub, [("Level", "dword", level), ("Data", "sz", "level %d" % level)])
-            if not e.msi and e.entry_view:
-                # The uninstall entry by the code itself, as an installer would leave it.
-                reg.key(e.view() + "\\" + e.code, [("DisplayName", "sz", e.name)])
+            write_entries(reg, e)
         self.import_reg(reg)
 
     def build_msi(self, e, workdir):
@@ -344,7 +391,7 @@ class Prefix:
         for d, dirs, names in os.walk(top):
             rel_d = os.path.relpath(d, top).replace(os.sep, "/")
             rel_d = prefix if rel_d == "." else prefix + rel_d + "/"
-            if rel_d.lower().startswith(self.VOLATILE_DIRS):
+            if rel_d.lower().startswith(self.volatile_dirs()):
                 continue
             if skip_hidden_top and d == top:
                 dirs[:] = [x for x in dirs if not x.startswith(".")]

@@ -7,8 +7,11 @@ runs Purvane.exe and checks what is gone and that everything else stays byte for
                  [--keep] [name ...]
 """
 import argparse
+import fcntl
 import os
+import shutil
 import sys
+import tempfile
 import time
 import traceback
 
@@ -16,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from purvane_e2e import (  # noqa: E402
     INSTALLER_PRODUCTS, MAKER_KEY, NOT_IN_TABLES, PRODUCT_KEY, SUB_FOLDER_FILES, TABLE_A, TABLE_B, TABLE_FILES,
     UNINSTALL32, UNINSTALL64, Edition, Prefix, RegFile, SwapOnFirstDeletion, c_to_rel, compare, packed_guid,
-    table_files, under)
+    table_files, under, write_entries)
 
 
 class Scenario:
@@ -29,8 +32,9 @@ class Scenario:
     gone_keys / gone_files: what must be gone after the run (keys below HKLM, Windows paths on C:).
     uninstalled: editions that Windows Installer must have removed (no longer listed, their
     records and files gone); listed / unlisted: codes that it must still / no longer list.
-    runs: [(DIRECTORY value, working folder on C:)] for scenarios that run Purvane several times,
-    each run expected to change nothing at all.
+    runs: [(DIRECTORY value, working folder on C:)] for scenarios that run Purvane several times:
+    before each run the product key and the editions' entries (editions without a package only)
+    are written afresh; each run must end normally, remove gone_keys and change nothing else.
     shortcuts: [(path, "plain", target) or (path, "installer", product code)], made before the run.
     Paths may start with %DESKTOP%, %COMMON_DESKTOP%, %STARTMENU% or %COMMON_STARTMENU%.
     unix_names: [(folder on C:, file name, bytes)]: files whose names Windows cannot hold (written
@@ -237,9 +241,13 @@ def directory_refused():
     # Device forms, and a folder that is itself a link to C:\ (the table would be applied to the root).
     runs = [(v, "C:\\") for v in ("C:\\", "C:", "\\", "", "Korvessa", ".\\Korvessa", "C:Korvessa",
                                   "\\\\?\\C:\\Korvessa", "\\\\.\\C:\\Korvessa", "C:\\Link", "C:\\Link\\")]
+    # Written afresh before every run, and its keys must go in every run: a run that removed
+    # nothing because the program never got as far proves nothing.
+    control = Edition(TABLE_B[6], msi=False)
     return Scenario(
         "directory_refused",
         describe="root, empty, relative, device-form and linked DIRECTORY values delete nothing, shortcuts included",
+        editions=[control], gone_keys=uninstall_keys(control),
         maker=None, folders={"C:\\": root_files, "C:\\Korvessa": table_files()}, links=[("C:\\Link", "C:\\")],
         # Shortcuts that such a value would match: "C:" and "Korvessa" both lie in their targets,
         # and "C:\\Link" in the last one's.
@@ -440,11 +448,35 @@ def run_purvane(pfx, purvane, cwd="C:\\"):
     return r.returncode
 
 
+def end_abandoned_runs(scenario_dir):
+    """Ends the Wine servers of earlier runs of the scenario that were stopped without ending them
+    (a run holds the lock on its folder while it lives). Their folders stay, to be read."""
+    for name in sorted(os.listdir(scenario_dir)):
+        lock_path = os.path.join(scenario_dir, name, "run.lock")
+        prefix = os.path.join(scenario_dir, name, "prefix")
+        if not os.path.exists(lock_path) or not os.path.isdir(prefix):
+            continue
+        with open(lock_path, "a") as lock:
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError:
+                continue  # a run that is still going
+            Prefix(prefix).stop()
+
+
 def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
-    base = os.path.join(work, sc.name)
-    pfx = Prefix(os.path.join(base, "prefix"))
-    pfx.destroy()
-    os.makedirs(base, exist_ok=True)
+    """Runs the scenario in a folder of its own below work/<scenario>/, so that two runs of one
+    scenario (two test runs in one build) never share a prefix. The folder is removed after a
+    success; after a failure it stays, with its prefix and steps.log, a time-stamped record of
+    every step."""
+    scenario_dir = os.path.join(work, sc.name)
+    os.makedirs(scenario_dir, exist_ok=True)
+    end_abandoned_runs(scenario_dir)
+    base = tempfile.mkdtemp(prefix=time.strftime("%Y%m%d-%H%M%S-"), dir=scenario_dir)
+    lock = open(os.path.join(base, "run.lock"), "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    log = os.path.join(base, "steps.log")
+    pfx = Prefix(os.path.join(base, "prefix"), log=log)
     problems = []
     try:
         pfx.create()
@@ -460,14 +492,20 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
                 problems.append("product state after the removal: %s" % found.get("product-state"))
             return problems
         if sc.runs:
+            assert not any(e.msi for e in sc.editions), "a package is installed once, not before every run"
             for value, cwd in sc.runs:
                 reg = RegFile()
                 product_key_reg(reg, value)
+                for e in sc.editions:
+                    write_entries(reg, e)
                 pfx.import_reg(reg)
                 before = pfx.snapshot()
-                run_purvane(pfx, purvane, cwd)
-                after = pfx.snapshot()
-                problems += ["DIRECTORY=%r: %s" % (value, p) for p in compare(before, after)]
+                run_problems = ["set-up: key missing: HKLM\\" + k for k in sc.gone_keys if k.lower() not in before.machine]
+                exit_code = run_purvane(pfx, purvane, cwd)
+                if exit_code != 0:
+                    run_problems.append("Purvane.exe ended with exit code %d" % exit_code)
+                run_problems += compare(before, pfx.snapshot(), gone_keys=sc.gone_keys)
+                problems += ["DIRECTORY=%r: %s" % (value, p) for p in run_problems]
             return problems
         listed_before = {p[0] for p in pfx.products(probe)}
         for e in sc.uninstalled + [e for e in sc.editions if e.code in sc.listed + sc.unlisted]:
@@ -513,12 +551,22 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
                 problems.append("no longer listed: %s" % code)
         return problems
     except Exception:
-        return problems + ["error: " + traceback.format_exc()]
+        problems.append("error: " + traceback.format_exc())
+        return problems
     finally:
-        if keep:
-            pfx.run(["wineserver", "-k"], check=False)
+        for line in problems:
+            pfx.note("problem: " + line)
+        if keep or problems:
+            pfx.stop()
+            kept = "kept for reading: %s (steps: %s)" % (base, log)
+            if problems:
+                problems.append(kept)
+            else:
+                print("    " + kept)
         else:
             pfx.destroy()
+            shutil.rmtree(base, ignore_errors=True)
+        lock.close()
 
 
 def main():
@@ -531,6 +579,9 @@ def main():
     p.add_argument("names", nargs="*", help="scenarios to run (all by default)")
     if sys.argv[1:] == ["--list"]:
         print(";".join(SCENARIOS))
+        return 0
+    if sys.argv[1:] == ["--list-runs"]:  # in the order of --list
+        print(";".join(str(len(f().runs or [None])) for f in SCENARIOS.values()))
         return 0
     args = p.parse_args()
     names = args.names or list(SCENARIOS)
