@@ -83,11 +83,12 @@ Function NtFunction(const char* name) {
 
 enum class Listed { Found, Missing, Failed };
 
-// The file index that the held folder lists for exactly `name`, read through a handle that is
-// opened anew from the held one (never by path), so that it reads that very folder as it is now:
+// The file index and attributes that the held folder lists for exactly `name`, read through a
+// handle that is opened anew from the held one (never by path), so that it reads that very folder as it is now:
 // a folder handle keeps the first search's pattern, and under Wine a restarted search on it reads
 // the entries it read before.
-Listed ListedIndex(HANDLE folder, const Identity& folderIdentity, const wchar_t* name, ULONGLONG& index) {
+Listed ListedEntry(HANDLE folder, const Identity& folderIdentity, const wchar_t* name, ULONGLONG& index,
+                   DWORD& attributes) {
     static const QueryDirectoryFile query = NtFunction<QueryDirectoryFile>("NtQueryDirectoryFile");
     const size_t length = wcslen(name);
     if (query == nullptr || length > 255)
@@ -118,6 +119,7 @@ Listed ListedIndex(HANDLE folder, const Identity& folderIdentity, const wchar_t*
         ::CompareStringOrdinal(entry->FileName, listedLength, name, static_cast<int>(length), TRUE) != CSTR_EQUAL)
         return Listed::Missing;
     index = static_cast<ULONGLONG>(entry->FileId.QuadPart);
+    attributes = entry->FileAttributes;
     return Listed::Found;
 }
 
@@ -177,9 +179,10 @@ ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* n
     const Identity folderIdentity = ZovYVerifiedFolderAccess::IdentityOf(folder);
     Identity opened;
     ULONGLONG listedIndex = 0;
+    DWORD listedAttributes = 0;
     if (!ReadIdentity(entry.Get(), opened))
         return ZovYVerifyResult::Failed;
-    switch (ListedIndex(ZovYVerifiedFolderAccess::Handle(folder), folderIdentity, name, listedIndex)) {
+    switch (ListedEntry(ZovYVerifiedFolderAccess::Handle(folder), folderIdentity, name, listedIndex, listedAttributes)) {
     case Listed::Found:
         break;
     case Listed::Missing:
@@ -187,6 +190,10 @@ ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* n
     default:
         return ZovYVerifyResult::Failed;
     }
+    // Wine lists a Unix link by what it leads to (its target's index), flagged as a reparse point
+    // only for a folder: a folder whose name is a link at that moment is refused by that flag.
+    if ((listedAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return ZovYVerifyResult::ReparsePoint;
     if (opened.volume != folderIdentity.volume || opened.index != listedIndex)
         return ZovYVerifyResult::Elsewhere;
     CStringW actual;

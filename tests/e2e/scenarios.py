@@ -7,12 +7,11 @@ runs Purvane.exe and checks what is gone and that everything else stays byte for
                  [--keep] [name ...]
 """
 import argparse
-import ctypes
-import ctypes.util
 import os
 import shutil
+import signal
+import subprocess
 import sys
-import threading
 import time
 import traceback
 
@@ -384,44 +383,45 @@ SCENARIOS.update({f().name: f for f in (registry_links_lead_nowhere, registry_li
 class RacingExchange:
     """Exchanges folders with symbolic links to other folders, again and again, while a program runs.
 
-    pairs: [(folder, link)] as Unix paths, the link made beforehand. Each folder and its link change
-    places atomically (renameat2 with RENAME_EXCHANGE) in a loop on a thread of its own until stop(),
-    which puts every folder back where it was. A program working in such a folder finds it now a
-    plain folder, now a link, from one moment to the next, for as long as it runs."""
+    pairs: [(folder, link)] as Unix paths, the link made beforehand. For each pair a process of its
+    own makes the folder and its link change places atomically (renameat2 with RENAME_EXCHANGE) in
+    a loop until stop(), which ends the processes and puts every folder back where it was. A program
+    working in such a folder finds it now a plain folder, now a link, from one moment to the next,
+    for as long as it runs."""
 
-    RENAME_EXCHANGE = 2
-    SYS_RENAMEAT2 = 316  # x86_64
-    AT_FDCWD = -100
+    LOOP = """
+import ctypes, ctypes.util, os, sys
+libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+folder, link = os.fsencode(sys.argv[1]), os.fsencode(sys.argv[2])
+count = 0
+try:
+    # renameat2 (316 on x86_64) with RENAME_EXCHANGE (2), both paths from the current folder (-100)
+    while libc.syscall(316, -100, folder, -100, link, 2) == 0:
+        count += 1
+except KeyboardInterrupt:
+    pass
+print(count, flush=True)
+"""
 
     def __init__(self, pairs):
-        self.pairs = [(os.fsencode(f), os.fsencode(l)) for f, l in pairs]
+        self.pairs = list(pairs)
         self.exchanges = 0
-        self._libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
-        self._libc.syscall.restype = ctypes.c_long
-        self._stop = threading.Event()
-        self._thread = threading.Thread(target=self._run, daemon=True)
-        self._thread.start()
-
-    def _exchange(self, folder, link):
-        return self._libc.syscall(ctypes.c_long(self.SYS_RENAMEAT2), ctypes.c_int(self.AT_FDCWD), folder,
-                                  ctypes.c_int(self.AT_FDCWD), link, ctypes.c_uint(self.RENAME_EXCHANGE)) == 0
-
-    def _run(self):
-        live = list(self.pairs)
-        while live and not self._stop.is_set():
-            for pair in list(live):
-                if self._exchange(*pair):
-                    self.exchanges += 1
-                else:
-                    live.remove(pair)  # the folder is gone (the run removed it): nothing left to exchange
+        self._processes = [subprocess.Popen([sys.executable, "-c", self.LOOP, f, l], stdout=subprocess.PIPE)
+                           for f, l in self.pairs]
 
     def stop(self):
-        self._stop.set()
-        self._thread.join()
+        """Ends the exchanges and puts the folders back; the folders that could not be put back."""
+        for p in self._processes:
+            p.send_signal(signal.SIGINT)
+        for p in self._processes:
+            out, _ = p.communicate(timeout=60)
+            self.exchanges += int(out.split()[-1]) if out.split() else 0
         for folder, link in self.pairs:
             if os.path.islink(folder) and os.path.lexists(link) and not os.path.islink(link):
-                self._exchange(folder, link)
-        return [os.fsdecode(f) for f, _ in self.pairs if os.path.islink(f)]
+                os.rename(folder, folder + ".link")
+                os.rename(link, folder)
+                os.rename(folder + ".link", link)
+        return [f for f, _ in self.pairs if os.path.islink(f)]
 
 
 class RacingScenario(Scenario):
@@ -504,8 +504,13 @@ def leftover_long_product_folder():
         gone_keys=uninstall_keys(b7), gone_files=[folder])
 
 
-SCENARIOS.update({f().name: f for f in (leftover_racing_exchange, shortcuts_racing_exchange,
-                                        leftover_long_product_folder)})
+SCENARIOS.update({f().name: f for f in (leftover_long_product_folder,)})
+
+# Run by name only, not listed for CTest: Wine's server deletes a file at close by its name, and
+# between its check that the name still leads to the file and the unlink itself a folder on the way
+# can be exchanged for a link. No program can close that window from inside Wine; these scenarios
+# measure how much of the other folders a run loses (some files in most runs under Wine 8).
+RACING_SCENARIOS = {f().name: f for f in (leftover_racing_exchange, shortcuts_racing_exchange)}
 
 
 # --- running them ------------------------------------------------------------------------------
@@ -631,7 +636,9 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
             problems += ["set-up: not put back: " + f for f in unrestored]
             if racer.exchanges < 1000:
                 problems.append("set-up: only %d exchanges during the run" % racer.exchanges)
-            print("    %d exchanges during the run" % racer.exchanges)
+            left = sum(len(os.listdir(pfx.unix(f))) for f, _, _ in exchanges if os.path.isdir(pfx.unix(f)))
+            print("    %d exchanges during the run; %d of the exchanged folders' entries left" %
+                  (racer.exchanges, left))
         if exit_code != 0:
             problems.append("Purvane.exe ended with exit code %d" % exit_code)
         if swapper and not swapper.left:
@@ -686,7 +693,7 @@ def main():
     names = args.names or list(SCENARIOS)
     failed = 0
     for name in names:
-        sc = SCENARIOS[name]()
+        sc = dict(SCENARIOS, **RACING_SCENARIOS)[name]()
         start = time.time()
         problems = run_scenario(sc, os.path.abspath(args.purvane), os.path.abspath(args.probe),
                                 os.path.abspath(args.shortcut_tool),

@@ -236,8 +236,10 @@ TEST_F(VerifiedDeleteTest, LinksAreRefusedAndTheirTargetsStay) {
     const ZovYVerifyResult file = ZovYDeleteEntry(verified, L"link.icc", ZovYEntryKind::File);
     EXPECT_TRUE(file == ZovYVerifyResult::Elsewhere || file == ZovYVerifyResult::ReparsePoint) << ResultName(file);
     EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeletePath((folder + L"\\link.icc").c_str(), ZovYEntryKind::File));
+    // A linked sub-folder is refused by what the folder lists for its name (a reparse point), not
+    // only by its final path, which a folder exchanged at the right moment could get past.
     ZovYVerifiedFolder sub;
-    EXPECT_NE(ZovYVerifySubFolder(verified, L"linked", sub), ZovYVerifyResult::Ok);
+    EXPECT_RESULT(ZovYVerifyResult::ReparsePoint, ZovYVerifySubFolder(verified, L"linked", sub));
     EXPECT_FALSE(sub.IsOpen());
     EXPECT_TRUE(sub.FinalPath().IsEmpty());
 
