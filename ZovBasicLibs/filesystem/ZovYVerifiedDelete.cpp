@@ -127,6 +127,8 @@ Listed ListedEntry(HANDLE folder, const Identity& folderIdentity, const wchar_t*
 
 struct ZovYVerifiedFolderAccess {
     static HANDLE Handle(const ZovYVerifiedFolder& f) { return f.m_handle; }
+    static bool Tampered(const ZovYVerifiedFolder& f) { return f.m_tampered; }
+    static void MarkTampered(const ZovYVerifiedFolder& f) { f.m_tampered = true; }
     static Identity IdentityOf(const ZovYVerifiedFolder& f) {
         Identity identity;
         identity.volume = f.m_volume;
@@ -160,6 +162,8 @@ ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* n
         return ZovYVerifyResult::BadName;
     if (!folder.IsOpen() || folder.FinalPath().IsEmpty())
         return ZovYVerifyResult::Failed;
+    if (ZovYVerifiedFolderAccess::Tampered(folder))
+        return ZovYVerifyResult::Elsewhere;
     const CStringW expected = ZovYJoinFinalPath(folder.FinalPath(), name);
     DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT;
     if (kind == ZovYEntryKind::Folder)
@@ -186,6 +190,7 @@ ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* n
     case Listed::Found:
         break;
     case Listed::Missing:
+        ZovYVerifiedFolderAccess::MarkTampered(folder);
         return ZovYVerifyResult::Elsewhere;  // it opened, so it lies in some other folder
     default:
         return ZovYVerifyResult::Failed;
@@ -194,8 +199,10 @@ ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* n
     // only for a folder: a folder whose name is a link at that moment is refused by that flag.
     if ((listedAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return ZovYVerifyResult::ReparsePoint;
-    if (opened.volume != folderIdentity.volume || opened.index != listedIndex)
+    if (opened.volume != folderIdentity.volume || opened.index != listedIndex) {
+        ZovYVerifiedFolderAccess::MarkTampered(folder);
         return ZovYVerifyResult::Elsewhere;
+    }
     CStringW actual;
     if (!ZovYGetFinalPath(entry.Get(), actual))
         return ZovYVerifyResult::Failed;
@@ -289,6 +296,7 @@ ZovYVerifiedFolder& ZovYVerifiedFolder::operator=(ZovYVerifiedFolder&& other) no
         m_finalPath = other.m_finalPath;
         m_volume = other.m_volume;
         m_index = other.m_index;
+        m_tampered = other.m_tampered;
         other.m_handle = INVALID_HANDLE_VALUE;
         other.m_finalPath.Empty();
     }
@@ -302,6 +310,7 @@ void ZovYVerifiedFolder::Close() {
     m_finalPath.Empty();
     m_volume = 0;
     m_index = 0;
+    m_tampered = false;
 }
 
 ZovYVerifyResult ZovYOpenVerifiedFolder(const wchar_t* folder, ZovYVerifiedFolder& verified, bool* isLink) {

@@ -289,6 +289,13 @@ TEST_F(VerifiedDeleteTest, SubFolderExchangedAfterItsCheck) {
         EXPECT_EQ(ReadTestFile(other + L"\\a.bmp"), victimBytes);
         EXPECT_EQ(ReadTestFile(other + L"\\victim.icc"), victimBytes);
         EXPECT_EQ(ReadTestFile(folder + L"\\res.old\\a.bmp"), "inside");
+        // Seen exchanged once, the held folder is left alone from then on, even with every name back
+        // where it was: the exchanges may go on.
+        wine_unix::StartTool(L"rm", {"-rf", "--", wine_unix::UnixPath(folder + L"\\res")});
+        ASSERT_TRUE(wine_unix::WaitFor([&] { return !wine_unix::Lists(folder, L"res"); }));
+        ASSERT_TRUE(::MoveFileW((folder + L"\\res.old").c_str(), (folder + L"\\res").c_str()));
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(res, L"a.bmp", ZovYEntryKind::File));
+        EXPECT_EQ(ReadTestFile(folder + L"\\res\\a.bmp"), "inside");
         res.Close();
         wine_unix::StartTool(L"rm", {"-rf", "--", wine_unix::UnixPath(folder + L"\\res"),
                                      wine_unix::UnixPath(folder + L"\\res.old")});
