@@ -190,7 +190,8 @@ ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* n
     case Listed::Found:
         break;
     case Listed::Missing:
-        ZovYVerifiedFolderAccess::MarkTampered(folder);
+        if (kind == ZovYEntryKind::File)
+            ZovYVerifiedFolderAccess::MarkTampered(folder);
         return ZovYVerifyResult::Elsewhere;  // it opened, so it lies in some other folder
     default:
         return ZovYVerifyResult::Failed;
@@ -200,7 +201,10 @@ ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* n
     if ((listedAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return ZovYVerifyResult::ReparsePoint;
     if (opened.volume != folderIdentity.volume || opened.index != listedIndex) {
-        ZovYVerifiedFolderAccess::MarkTampered(folder);
+        // A file reached through a folder exchanged on the way marks this folder; a sub-folder
+        // exchanged in it is only refused, and files here are still reached by this folder's own name.
+        if (kind == ZovYEntryKind::File)
+            ZovYVerifiedFolderAccess::MarkTampered(folder);
         return ZovYVerifyResult::Elsewhere;
     }
     CStringW actual;

@@ -74,7 +74,7 @@ private:
     CStringW m_finalPath;
     DWORD m_volume = 0;
     ULONGLONG m_index = 0;
-    // Set once an entry opened by path was not the one this folder lists: a folder on the way is
+    // Set once a file opened by path was not the one this folder lists: a folder on the way is
     // being exchanged. Wine's server deletes at close by name, after a check of its own that an
     // exchange can slip between; so nothing more is deleted in this folder.
     mutable bool m_tampered = false;
@@ -97,8 +97,8 @@ ZovYVerifyResult ZovYVerifySubFolder(const ZovYVerifiedFolder& folder, const wch
 
 // Deletes the entry `name` of `folder`: a file (its read-only attribute cleared first, and set
 // again when the deletion fails) or an empty folder (NotEmpty otherwise). Nothing is deleted unless
-// the result is Ok; Elsewhere when the entry opened is not the one that `folder` lists, and from
-// then on for every entry of `folder`.
+// the result is Ok; Elsewhere when the entry opened is not the one that `folder` lists, and, once
+// that happened to a file, from then on for every entry of `folder`.
 ZovYVerifyResult ZovYDeleteEntry(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYEntryKind kind);
 
 // Deletes the held folder itself when it is empty, as the entry of its parent: only when that

@@ -504,13 +504,12 @@ def leftover_long_product_folder():
         gone_keys=uninstall_keys(b7), gone_files=[folder])
 
 
-SCENARIOS.update({f().name: f for f in (leftover_long_product_folder,)})
-
-# Run by name only, not listed for CTest: Wine's server deletes a file at close by its name, and
-# between its check that the name still leads to the file and the unlink itself a folder on the way
-# can be exchanged for a link. No program can close that window from inside Wine; these scenarios
-# measure how much of the other folders a run loses (some files in most runs under Wine 8).
-RACING_SCENARIOS = {f().name: f for f in (leftover_racing_exchange, shortcuts_racing_exchange)}
+# Wine's server deletes a file at close by its name, after a check of its own that the name still
+# leads to the file; an exchange can slip between the two. A run therefore stops deleting in a
+# folder as soon as it sees it exchanged; these scenarios show that no file of the other folders
+# goes, over the hundreds of chances a run gives.
+SCENARIOS.update({f().name: f for f in (leftover_long_product_folder, leftover_racing_exchange,
+                                        shortcuts_racing_exchange)})
 
 
 # --- running them ------------------------------------------------------------------------------
@@ -693,7 +692,7 @@ def main():
     names = args.names or list(SCENARIOS)
     failed = 0
     for name in names:
-        sc = dict(SCENARIOS, **RACING_SCENARIOS)[name]()
+        sc = SCENARIOS[name]()
         start = time.time()
         problems = run_scenario(sc, os.path.abspath(args.purvane), os.path.abspath(args.probe),
                                 os.path.abspath(args.shortcut_tool),
