@@ -31,11 +31,11 @@ std::wstring Upper(const wchar_t* text) {
 // read-only ones included. Names are collected first, so the deletions never disturb the search.
 // Each is deleted through the verified deletion: a name that climbs out of the folder, a link, or
 // an entry that no longer lies in this folder is refused and stays.
-void DeleteMatches(const CString& folderFinal, const wchar_t* pattern) {
+void DeleteMatches(const ZovYVerifiedFolder& folder, const wchar_t* pattern) {
     CStringArray names;
     {
         CFileFind finder;
-        BOOL more = finder.FindFile(ZovYJoinFinalPath(folderFinal, pattern));
+        BOOL more = finder.FindFile(ZovYJoinFinalPath(folder.FinalPath(), pattern));
         while (more) {
             more = finder.FindNextFile();
             if (finder.IsDirectory())
@@ -46,7 +46,7 @@ void DeleteMatches(const CString& folderFinal, const wchar_t* pattern) {
         }
     }
     for (int i = 0; i < names.GetSize(); ++i)
-        ZovYDeleteEntry(folderFinal, names[i], ZovYEntryKind::File);
+        ZovYDeleteEntry(folder, names[i], ZovYEntryKind::File);
 }
 
 // True when the folder (by its final path) holds anything besides "." and "..".
@@ -64,17 +64,17 @@ bool HoldsAnything(const CString& folderFinal) {
 // The table's deletions in a folder whose final path was taken and verified before: sub-folders are
 // entered only when they are plain folders lying exactly there, and every deletion checks its own
 // entry again, so a sub-folder swapped for a link meanwhile leads nothing elsewhere.
-INT32U RemoveFilesInFolder(const CString& folderFinal, const LeftoverFileEntry* table) {
+INT32U RemoveFilesInFolder(ZovYVerifiedFolder& folder, const LeftoverFileEntry* table) {
     INT32U kept = 0;
     for (const LeftoverFileEntry* entry = table; entry->name != nullptr; ++entry) {
         if (entry->subTable == nullptr) {
-            DeleteMatches(folderFinal, entry->name);
+            DeleteMatches(folder, entry->name);
             continue;
         }
-        CString subFinal;
-        switch (ZovYVerifySubFolder(folderFinal, entry->name, subFinal)) {
+        ZovYVerifiedFolder sub;
+        switch (ZovYVerifySubFolder(folder, entry->name, sub)) {
         case ZovYVerifyResult::Ok:
-            kept += RemoveFilesInFolder(subFinal, entry->subTable);
+            kept += RemoveFilesInFolder(sub, entry->subTable);
             break;
         case ZovYVerifyResult::Missing:
         case ZovYVerifyResult::WrongKind:
@@ -88,9 +88,9 @@ INT32U RemoveFilesInFolder(const CString& folderFinal, const LeftoverFileEntry* 
     }
     if (kept != 0)
         return kept;
-    if (HoldsAnything(folderFinal))
+    if (HoldsAnything(folder.FinalPath()))
         return 1;
-    ZovYDeleteVerifiedFolder(folderFinal);
+    ZovYDeleteVerifiedFolder(folder);
     return 0;
 }
 }  // namespace
@@ -147,11 +147,11 @@ bool LongNameMatches(const wchar_t* pattern, const wchar_t* name) {
 }
 
 INT32U RemoveFilesByTable(const wchar_t* folder, const LeftoverFileEntry* table) {
-    CString folderFinal;
+    ZovYVerifiedFolder verified;
     bool isLink = true;
-    switch (ZovYGetFolderFinalPath(folder, folderFinal, &isLink)) {
+    switch (ZovYOpenVerifiedFolder(folder, verified, &isLink)) {
     case ZovYVerifyResult::Ok:
-        return isLink ? 1 : RemoveFilesInFolder(folderFinal, table);  // a linked folder is never entered
+        return isLink ? 1 : RemoveFilesInFolder(verified, table);  // a linked folder is never entered
     case ZovYVerifyResult::Missing:
     case ZovYVerifyResult::WrongKind:
         return 0;  // nothing there to delete
@@ -168,12 +168,12 @@ int RemoveProductFiles() {
     CString folder;
     if (!key.ReadValue(L"DIRECTORY", kDirectoryBytes, type, folder) || type != REG_SZ)
         return 0;
-    // Its final path is taken once, here; a root, a relative or device path, a link or an empty
+    // It is verified and held once, here; a root, a relative or device path, a link or an empty
     // value never drives deletion.
-    CString folderFinal;
-    switch (CheckProductFolder(folder, folderFinal)) {
+    ZovYVerifiedFolder verified;
+    switch (CheckProductFolder(folder, verified)) {
     case ProductFolderState::Usable:
-        return RemoveFilesInFolder(folderFinal, kLeftoverFileTable) == 0 ? 1 : 0;
+        return RemoveFilesInFolder(verified, kLeftoverFileTable) == 0 ? 1 : 0;
     case ProductFolderState::Missing:
         return 1;  // nothing left to remove
     default:

@@ -1,5 +1,6 @@
 #include "ProductFolder.h"
 #include <windows.h>
+#include <utility>
 #include "ZovYVerifiedDelete.h"
 #include "ZovYWindowsPath.h"
 
@@ -64,13 +65,13 @@ bool IsUsableProductFolder(const CString& folder) {
     return ZovYGetFullPathW(folder, full) && NamesBelowRoot(full);
 }
 
-ProductFolderState CheckProductFolder(const CString& folder, CString& finalPath) {
-    finalPath.Empty();
+ProductFolderState CheckProductFolder(const CString& folder, ZovYVerifiedFolder& verified) {
+    verified.Close();
     if (!IsUsableProductFolder(folder))
         return ProductFolderState::Refused;
-    CString taken;
+    ZovYVerifiedFolder taken;
     bool isLink = true;
-    switch (ZovYGetFolderFinalPath(folder, taken, &isLink)) {
+    switch (ZovYOpenVerifiedFolder(folder, taken, &isLink)) {
     case ZovYVerifyResult::Ok:
         break;
     case ZovYVerifyResult::Missing:
@@ -80,8 +81,9 @@ ProductFolderState CheckProductFolder(const CString& folder, CString& finalPath)
     }
     // A folder that is itself a link would have its target cleaned; a root (its final path ends
     // with the root's separator) is never a product's folder.
-    if (isLink || taken.IsEmpty() || IsSeparator(taken.GetAt(taken.GetLength() - 1)))
+    const CString& finalPath = taken.FinalPath();
+    if (isLink || finalPath.IsEmpty() || IsSeparator(finalPath.GetAt(finalPath.GetLength() - 1)))
         return ProductFolderState::Refused;
-    finalPath = taken;
+    verified = std::move(taken);
     return ProductFolderState::Usable;
 }

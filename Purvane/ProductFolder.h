@@ -2,6 +2,7 @@
 // step and the shortcut pass after the removal loop both act only on a folder that passes here.
 #pragma once
 #include "CString.h"
+#include "ZovYVerifiedDelete.h"
 
 // True when the text may name the product's folder: an absolute path on a drive ("X:\...") or a UNC
 // share ("\\server\share\...") that names something below the root. The device forms "\\?\..." and
@@ -16,6 +17,6 @@ enum class ProductFolderState {
               // would be cleaned in its place), a file, a root, or cannot be opened
 };
 
-// Checks the folder as it is on disk. For Usable, `finalPath` receives its final path, taken once
-// here from a handle on the folder: every deletion in it is verified against that path.
-ProductFolderState CheckProductFolder(const CString& folder, CString& finalPath);
+// Checks the folder as it is on disk. For Usable, `verified` holds it, verified once here: every
+// deletion in it is verified against it.
+ProductFolderState CheckProductFolder(const CString& folder, ZovYVerifiedFolder& verified);

@@ -89,8 +89,8 @@ bool CRegistInfoList::RemoveProducts(ZovZListTemplate<CRegistInfoElm>& list) {
                 // folder that is itself a link stands for another: such a folder counts as none, so
                 // only the per-edition matches above remove anything. A folder that the uninstall
                 // has already taken away still names where its shortcuts point.
-                CString finalPath;
-                const bool usable = CheckProductFolder(folder, finalPath) != ProductFolderState::Refused;
+                ZovYVerifiedFolder verified;
+                const bool usable = CheckProductFolder(folder, verified) != ProductFolderState::Refused;
                 RemoveShortcuts(CString(), usable ? folder : CString());
             }
         }

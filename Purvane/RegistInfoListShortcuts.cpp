@@ -172,9 +172,9 @@ namespace {
 // entered below it.
 const int kMaxFolderDepth = 256;
 
-bool RemoveShortcutsBelow(const CString& code, const CString& folder, const CString& searchFolder, int depth) {
+bool RemoveShortcutsBelow(const CString& code, const CString& folder, const ZovYVerifiedFolder& searchFolder, int depth) {
     std::vector<FolderEntry> entries;
-    if (!ListFolder(searchFolder, entries))
+    if (!ListFolder(searchFolder.FinalPath(), entries))
         return false;
     bool removed = false;
     for (const FolderEntry& entry : entries) {
@@ -183,16 +183,15 @@ bool RemoveShortcutsBelow(const CString& code, const CString& folder, const CStr
                 continue;
             // Only a plain folder lying exactly here is entered: a junction or link may lead out
             // of the shell folders.
-            CStringW subFinal;
-            if (ZovYVerifySubFolder(searchFolder, entry.name, subFinal) != ZovYVerifyResult::Ok)
+            ZovYVerifiedFolder sub;
+            if (ZovYVerifySubFolder(searchFolder, entry.name, sub) != ZovYVerifyResult::Ok)
                 continue;
             // A sub-folder is removed only when this pass emptied it; one empty before stays.
-            if (RemoveShortcutsBelow(code, folder, subFinal, depth + 1) &&
-                ZovYDeleteVerifiedFolder(subFinal) == ZovYVerifyResult::Ok)
+            if (RemoveShortcutsBelow(code, folder, sub, depth + 1) && ZovYDeleteVerifiedFolder(sub) == ZovYVerifyResult::Ok)
                 removed = true;
             continue;
         }
-        if (!ShortcutMatches(code, folder, OrdinaryPath(ZovYJoinFinalPath(searchFolder, entry.name))))
+        if (!ShortcutMatches(code, folder, OrdinaryPath(ZovYJoinFinalPath(searchFolder.FinalPath(), entry.name))))
             continue;
         // Deleted as this folder's entry, never through a link: a shortcut that is a link to a
         // file elsewhere stays, and so does that file.
@@ -204,5 +203,9 @@ bool RemoveShortcutsBelow(const CString& code, const CString& folder, const CStr
 }  // namespace
 
 bool CRegistInfoList::RemoveShortcutsInFolder(const CString& code, const CString& folder, const CString& searchFolder) {
-    return RemoveShortcutsBelow(code, folder, searchFolder, 0);
+    // Held from here on by the final path taken a moment before.
+    ZovYVerifiedFolder verified;
+    if (ZovYOpenVerifiedFolder(searchFolder, verified) != ZovYVerifyResult::Ok)
+        return false;
+    return RemoveShortcutsBelow(code, folder, verified, 0);
 }

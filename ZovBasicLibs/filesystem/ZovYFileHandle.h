@@ -13,6 +13,12 @@ public:
     bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
     HANDLE Get() const { return m_handle; }
     void Close() { Reset(INVALID_HANDLE_VALUE); }
+    // Gives the handle up to a new owner.
+    HANDLE Release() {
+        HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return handle;
+    }
     // Closes the handle held and takes `handle` in its place.
     void Reset(HANDLE handle) {
         if (IsOpen())

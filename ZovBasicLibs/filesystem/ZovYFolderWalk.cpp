@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include "ZovYVerifiedDelete.h"
 #include "ZovYshShellItemIDList.h"
@@ -71,51 +72,53 @@ bool ComponentsBelow(const CStringW& path, const CStringW& folder, std::vector<s
     return !parts.empty();
 }
 
-// The final paths of the folders of one tree, each verified once from the root down through the
-// verified deletion's checks (a folder that is a link, or that lies elsewhere, has none).
+// The folders of one tree, each verified once from the root down through the verified deletion's
+// checks (a folder that is a link, or that lies elsewhere, has none) and held while the tree is
+// deleted.
 class VerifiedFolders {
 public:
-    explicit VerifiedFolders(const CStringW& rootFinal) : m_root(rootFinal) {}
+    explicit VerifiedFolders(ZovYVerifiedFolder& root) : m_root(root) {}
 
-    // The final path of the folder made of the first count components; false when one of them
-    // does not verify.
-    bool FinalPathOf(const std::vector<std::wstring>& parts, size_t count, CStringW& finalPath) {
-        CStringW current = m_root;
+    // The folder made of the first count components; nullptr when one of them does not verify.
+    ZovYVerifiedFolder* FolderOf(const std::vector<std::wstring>& parts, size_t count) {
+        ZovYVerifiedFolder* current = &m_root;
         std::wstring key;
         for (size_t i = 0; i < count; ++i) {
             key += parts[i];
             key += L'\\';
             auto found = m_known.find(key);
             if (found == m_known.end()) {
-                CStringW sub;
-                if (ZovYVerifySubFolder(current, parts[i].c_str(), sub) != ZovYVerifyResult::Ok)
-                    sub.Empty();
-                found = m_known.emplace(key, sub).first;
+                ZovYVerifiedFolder sub;
+                if (ZovYVerifySubFolder(*current, parts[i].c_str(), sub) != ZovYVerifyResult::Ok)
+                    sub.Close();
+                found = m_known.emplace(key, std::move(sub)).first;
             }
-            if (found->second.IsEmpty())
-                return false;
-            current = found->second;
+            if (!found->second.IsOpen())
+                return nullptr;
+            current = &found->second;
         }
-        finalPath = current;
-        return true;
+        return current;
     }
 
 private:
-    CStringW m_root;
-    std::map<std::wstring, CStringW> m_known;
+    ZovYVerifiedFolder& m_root;
+    std::map<std::wstring, ZovYVerifiedFolder> m_known;
 };
 
 // Deletes the entry that path names below the tree (the prefixes: the forms of the root that the
-// walks produce paths from).
+// walks produce paths from). A folder is deleted as the folder held for it, which lets it go.
 void DeleteBelow(VerifiedFolders& verified, const std::vector<CStringW>& prefixes, const CStringW& path,
                  ZovYEntryKind kind) {
     std::vector<std::wstring> parts;
     for (const CStringW& prefix : prefixes) {
         if (!ComponentsBelow(path, prefix, parts))
             continue;
-        CStringW folderFinal;
-        if (verified.FinalPathOf(parts, parts.size() - 1, folderFinal))
-            ZovYDeleteEntry(folderFinal, parts.back().c_str(), kind);
+        if (kind == ZovYEntryKind::Folder) {
+            if (ZovYVerifiedFolder* folder = verified.FolderOf(parts, parts.size()))
+                ZovYDeleteVerifiedFolder(*folder);
+        } else if (ZovYVerifiedFolder* folder = verified.FolderOf(parts, parts.size() - 1)) {
+            ZovYDeleteEntry(*folder, parts.back().c_str(), kind);
+        }
         return;
     }
 }
@@ -242,9 +245,12 @@ INT16S ZovYEnumShellItems(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPath
 
 INT16S ZovYDeleteFolderTree(const ZovYPathSpecDirA& root) {
     const CStringW rootPath = root.GetPathW();
-    CStringW rootFinal;
-    if (rootPath.IsEmpty() || ZovYGetFolderFinalPath(rootPath, rootFinal) != ZovYVerifyResult::Ok)
+    ZovYVerifiedFolder rootFolder;
+    bool isLink = true;
+    if (rootPath.IsEmpty() || ZovYOpenVerifiedFolder(rootPath, rootFolder, &isLink) != ZovYVerifyResult::Ok)
         return 0;  // taken once, before anything in it is touched
+    if (isLink)
+        return 0;  // a root that is a link: what it leads to is not this tree
 
     ZovZListTemplate<ZovYPathSpecA> files;
     ZovYEnumFiles(files, root, nullptr, 0, -1);
@@ -263,7 +269,7 @@ INT16S ZovYDeleteFolderTree(const ZovYPathSpecDirA& root) {
             prefixes.push_back(shellPath);
     }
 
-    VerifiedFolders verified(rootFinal);
+    VerifiedFolders verified(rootFolder);
     for (ZovZListElement* e = files.GetHead(); e != nullptr && e != &files.sentinel; e = e->next)
         DeleteBelow(verified, prefixes, static_cast<ZovZListElementTemplate<ZovYPathSpecA>*>(e)->value.GetPathW(),
                     ZovYEntryKind::File);
@@ -271,5 +277,5 @@ INT16S ZovYDeleteFolderTree(const ZovYPathSpecDirA& root) {
     for (ZovZListElement* e = folders.GetTail(); e != nullptr && e != &folders.sentinel; e = e->prev)
         DeleteBelow(verified, prefixes, static_cast<ZovZListElementTemplate<ZovYPathSpecDirA>*>(e)->value.GetPathW(),
                     ZovYEntryKind::Folder);
-    return ZovYDeleteVerifiedFolder(rootFinal) == ZovYVerifyResult::Ok ? 1 : 0;
+    return ZovYDeleteVerifiedFolder(rootFolder) == ZovYVerifyResult::Ok ? 1 : 0;
 }

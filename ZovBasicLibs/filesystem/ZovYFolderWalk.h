@@ -47,6 +47,7 @@ INT16S ZovYEnumShellItems(ZovZListTemplate<ZovYPathSpecA>& files, const ZovYPath
 
 // Deletes every file below root, then every emptied sub-folder from the deepest up, then root when
 // it is empty; each entry through the verified deletion, read-only files included. What cannot be
-// deleted stays (a link inside the tree stays, and what it points to is never touched). 1 when root
+// deleted stays (a link inside the tree stays, and what it points to is never touched). A root that
+// is itself a junction or link is not entered: it stays, and so does what it leads to. 1 when root
 // itself was removed, else 0.
 INT16S ZovYDeleteFolderTree(const ZovYPathSpecDirA& root);

@@ -383,8 +383,8 @@ INT16S ZovYPathSpecA::DeleteFile() const {
     ZovYStringToCStringW(name, fileName, fileName.codePage, &status);
     if (status != 0 || !ZovYIsPlainEntryName(name))
         return -1;
-    CStringW folderFinal;
-    if (ZovYGetFolderFinalPath(folder, folderFinal) != ZovYVerifyResult::Ok)
+    ZovYVerifiedFolder verified;
+    if (ZovYOpenVerifiedFolder(folder, verified) != ZovYVerifyResult::Ok)
         return -1;
     if (name.Find(L'~') >= 0) {
         // A short (8.3) name is compared by the long name that the folder lists for it.
@@ -397,5 +397,5 @@ INT16S ZovYPathSpecA::DeleteFile() const {
                 name = found.cFileName;
         }
     }
-    return ZovYDeleteEntry(folderFinal, name, ZovYEntryKind::File) == ZovYVerifyResult::Ok ? 0 : -1;
+    return ZovYDeleteEntry(verified, name, ZovYEntryKind::File) == ZovYVerifyResult::Ok ? 0 : -1;
 }

@@ -1,5 +1,7 @@
 #include "ZovYVerifiedDelete.h"
 #include <shlwapi.h>
+#include <winternl.h>
+#include <vector>
 #include "ZovYFileHandle.h"
 #include "ZovYWindowsPath.h"
 
@@ -54,16 +56,115 @@ bool SplitLast(const CStringW& full, CStringW& parent, CStringW& leaf) {
     return !leaf.IsEmpty();
 }
 
+struct Identity {
+    DWORD volume = 0;
+    ULONGLONG index = 0;
+};
+
+bool ReadIdentity(HANDLE handle, Identity& identity) {
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!::GetFileInformationByHandle(handle, &info))
+        return false;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+typedef NTSTATUS(NTAPI* QueryDirectoryFile)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                            FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING, BOOLEAN);
+typedef NTSTATUS(NTAPI* QueryObject)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+
+template <typename Function>
+Function NtFunction(const char* name) {
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name)))
+                            : nullptr;
+}
+
+enum class Listed { Found, Missing, Failed };
+
+// The file index and attributes that the held folder lists for exactly `name`, read through a
+// handle that is opened anew from the held one (never by path), so that it reads that very folder as it is now:
+// a folder handle keeps the first search's pattern, and under Wine a restarted search on it reads
+// the entries it read before.
+Listed ListedEntry(HANDLE folder, const Identity& folderIdentity, const wchar_t* name, ULONGLONG& index,
+                   DWORD& attributes) {
+    static const QueryDirectoryFile query = NtFunction<QueryDirectoryFile>("NtQueryDirectoryFile");
+    const size_t length = wcslen(name);
+    if (query == nullptr || length > 255)
+        return Listed::Failed;
+    ZovYFileHandle listing(::ReOpenFile(folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS));
+    Identity reopened;
+    if (!listing.IsOpen() || !ReadIdentity(listing.Get(), reopened) || reopened.volume != folderIdentity.volume ||
+        reopened.index != folderIdentity.index)
+        return Listed::Failed;
+    // Room for one entry with the longest name a folder holds.
+    std::vector<ULONGLONG> buffer((sizeof(FILE_ID_BOTH_DIR_INFORMATION) + 256 * sizeof(WCHAR)) / sizeof(ULONGLONG) + 1);
+    UNICODE_STRING pattern;
+    pattern.Buffer = const_cast<PWSTR>(name);
+    pattern.Length = pattern.MaximumLength = static_cast<USHORT>(length * sizeof(WCHAR));
+    IO_STATUS_BLOCK io = {};
+    const NTSTATUS status = query(listing.Get(), nullptr, nullptr, nullptr, &io, buffer.data(),
+                                  static_cast<ULONG>(buffer.size() * sizeof(ULONGLONG)), FileIdBothDirectoryInformation,
+                                  TRUE, &pattern, TRUE);
+    if (status == static_cast<NTSTATUS>(0xC000000F) || status == static_cast<NTSTATUS>(0x80000006))
+        return Listed::Missing;  // STATUS_NO_SUCH_FILE, STATUS_NO_MORE_FILES
+    if (status != 0)
+        return Listed::Failed;
+    const FILE_ID_BOTH_DIR_INFORMATION* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFORMATION*>(buffer.data());
+    const int listedLength = static_cast<int>(entry->FileNameLength / sizeof(WCHAR));
+    // The pattern is the name itself (no wildcard can be in it), yet the file system may still
+    // match more loosely (a trailing dot): only the very name counts.
+    if (listedLength > 256 ||
+        ::CompareStringOrdinal(entry->FileName, listedLength, name, static_cast<int>(length), TRUE) != CSTR_EQUAL)
+        return Listed::Missing;
+    index = static_cast<ULONGLONG>(entry->FileId.QuadPart);
+    attributes = entry->FileAttributes;
+    return Listed::Found;
+}
+
+}  // namespace
+
+struct ZovYVerifiedFolderAccess {
+    static HANDLE Handle(const ZovYVerifiedFolder& f) { return f.m_handle; }
+    static bool Tampered(const ZovYVerifiedFolder& f) { return f.m_tampered; }
+    static void MarkTampered(const ZovYVerifiedFolder& f) { f.m_tampered = true; }
+    static Identity IdentityOf(const ZovYVerifiedFolder& f) {
+        Identity identity;
+        identity.volume = f.m_volume;
+        identity.index = f.m_index;
+        return identity;
+    }
+    // Takes the handle as the folder's own; false (the handle closed) when its identity cannot be read.
+    static bool Hold(ZovYVerifiedFolder& f, HANDLE handle, const CStringW& finalPath) {
+        f.Close();
+        Identity identity;
+        if (!ReadIdentity(handle, identity)) {
+            ::CloseHandle(handle);
+            return false;
+        }
+        f.m_handle = handle;
+        f.m_finalPath = finalPath;
+        f.m_volume = identity.volume;
+        f.m_index = identity.index;
+        return true;
+    }
+};
+
+namespace {
+
 // Opens the entry `name` of the folder itself, never a link's target where the system allows it,
-// and checks that it is what the caller means: no reparse point, the right kind, and its final path
-// exactly the folder's plus its name.
-ZovYVerifyResult OpenVerified(const CStringW& folderFinalPath, const wchar_t* name, ZovYEntryKind kind,
+// and checks that it is what the caller means: no reparse point, the right kind, the very entry
+// that the folder lists by that name, and its final path exactly the folder's plus its name.
+ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYEntryKind kind,
                               DWORD access, ZovYFileHandle& entry, DWORD& attributes, CStringW* finalPath) {
     if (!ZovYIsPlainEntryName(name))
         return ZovYVerifyResult::BadName;
-    if (folderFinalPath.IsEmpty())
+    if (!folder.IsOpen() || folder.FinalPath().IsEmpty())
         return ZovYVerifyResult::Failed;
-    const CStringW expected = ZovYJoinFinalPath(folderFinalPath, name);
+    if (ZovYVerifiedFolderAccess::Tampered(folder))
+        return ZovYVerifyResult::Elsewhere;
+    const CStringW expected = ZovYJoinFinalPath(folder.FinalPath(), name);
     DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT;
     if (kind == ZovYEntryKind::Folder)
         flags |= FILE_FLAG_BACKUP_SEMANTICS;
@@ -77,6 +178,35 @@ ZovYVerifyResult OpenVerified(const CStringW& folderFinalPath, const wchar_t* na
     const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (isFolder != (kind == ZovYEntryKind::Folder))
         return ZovYVerifyResult::WrongKind;
+    // The entry opened by path must be the one the held folder holds by that name: a path that led
+    // through a folder exchanged for a link meanwhile opened another file.
+    const Identity folderIdentity = ZovYVerifiedFolderAccess::IdentityOf(folder);
+    Identity opened;
+    ULONGLONG listedIndex = 0;
+    DWORD listedAttributes = 0;
+    if (!ReadIdentity(entry.Get(), opened))
+        return ZovYVerifyResult::Failed;
+    switch (ListedEntry(ZovYVerifiedFolderAccess::Handle(folder), folderIdentity, name, listedIndex, listedAttributes)) {
+    case Listed::Found:
+        break;
+    case Listed::Missing:
+        if (kind == ZovYEntryKind::File)
+            ZovYVerifiedFolderAccess::MarkTampered(folder);
+        return ZovYVerifyResult::Elsewhere;  // it opened, so it lies in some other folder
+    default:
+        return ZovYVerifyResult::Failed;
+    }
+    // Wine lists a Unix link by what it leads to (its target's index), flagged as a reparse point
+    // only for a folder: a folder whose name is a link at that moment is refused by that flag.
+    if ((listedAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return ZovYVerifyResult::ReparsePoint;
+    if (opened.volume != folderIdentity.volume || opened.index != listedIndex) {
+        // A file reached through a folder exchanged on the way marks this folder; a sub-folder
+        // exchanged in it is only refused, and files here are still reached by this folder's own name.
+        if (kind == ZovYEntryKind::File)
+            ZovYVerifiedFolderAccess::MarkTampered(folder);
+        return ZovYVerifyResult::Elsewhere;
+    }
     CStringW actual;
     if (!ZovYGetFinalPath(entry.Get(), actual))
         return ZovYVerifyResult::Failed;
@@ -118,6 +248,30 @@ bool ZovYSameFinalPath(const wchar_t* a, const wchar_t* b) {
     return ::CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
 }
 
+namespace {
+
+// The handle's object name in its "\??\C:\..." form (as Wine gives it) turned into "\\?\C:\...";
+// false for any other form (Windows names the device, and its own final path has no such limit).
+bool FinalPathFromObjectName(HANDLE handle, CStringW& finalPath) {
+    static const QueryObject query = NtFunction<QueryObject>("NtQueryObject");
+    if (query == nullptr)
+        return false;
+    std::vector<ULONGLONG> buffer((sizeof(UNICODE_STRING) + (kLongestPath + 8) * sizeof(WCHAR)) / sizeof(ULONGLONG) + 1);
+    ULONG needed = 0;
+    if (query(handle, ObjectNameInformation, buffer.data(), static_cast<ULONG>(buffer.size() * sizeof(ULONGLONG)),
+              &needed) != 0)
+        return false;
+    const UNICODE_STRING* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+    const int length = static_cast<int>(name->Length / sizeof(WCHAR));
+    if (name->Buffer == nullptr || length <= 4 || length > static_cast<int>(kLongestPath) ||
+        wcsncmp(name->Buffer, L"\\??\\", 4) != 0)
+        return false;
+    finalPath = CStringW(L"\\\\?\\") + CStringW(name->Buffer + 4, length - 4);
+    return true;
+}
+
+}  // namespace
+
 bool ZovYGetFinalPath(HANDLE handle, CStringW& finalPath) {
     DWORD room = MAX_PATH;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -126,7 +280,7 @@ bool ZovYGetFinalPath(HANDLE handle, CStringW& finalPath) {
                                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (written == 0 || written > kLongestPath + 8) {
             text.ReleaseBuffer(0);
-            return false;
+            return written == 0 && ::GetLastError() == ERROR_MORE_DATA && FinalPathFromObjectName(handle, finalPath);
         }
         if (written <= room) {
             text.ReleaseBuffer(static_cast<int>(written));
@@ -139,15 +293,39 @@ bool ZovYGetFinalPath(HANDLE handle, CStringW& finalPath) {
     return false;
 }
 
-ZovYVerifyResult ZovYGetFolderFinalPath(const wchar_t* folder, CStringW& finalPath, bool* isLink) {
-    finalPath.Empty();
+ZovYVerifiedFolder& ZovYVerifiedFolder::operator=(ZovYVerifiedFolder&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_handle = other.m_handle;
+        m_finalPath = other.m_finalPath;
+        m_volume = other.m_volume;
+        m_index = other.m_index;
+        m_tampered = other.m_tampered;
+        other.m_handle = INVALID_HANDLE_VALUE;
+        other.m_finalPath.Empty();
+    }
+    return *this;
+}
+
+void ZovYVerifiedFolder::Close() {
+    if (m_handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(m_handle);
+    m_handle = INVALID_HANDLE_VALUE;
+    m_finalPath.Empty();
+    m_volume = 0;
+    m_index = 0;
+    m_tampered = false;
+}
+
+ZovYVerifyResult ZovYOpenVerifiedFolder(const wchar_t* folder, ZovYVerifiedFolder& verified, bool* isLink) {
+    verified.Close();
     if (isLink != nullptr)
         *isLink = false;
     CStringW full;
     if (folder == nullptr || folder[0] == L'\0' || !FullPath(folder, full))
         return ZovYVerifyResult::BadName;
-    HANDLE handle = ::CreateFileW(full, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = ::CreateFileW(full, FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return OpenFailure();
     ZovYFileHandle opened(handle);
@@ -189,26 +367,35 @@ ZovYVerifyResult ZovYGetFolderFinalPath(const wchar_t* folder, CStringW& finalPa
                 *isLink = true;
         }
     }
-    finalPath = taken;
-    return ZovYVerifyResult::Ok;
+    return ZovYVerifiedFolderAccess::Hold(verified, opened.Release(), taken) ? ZovYVerifyResult::Ok
+                                                                            : ZovYVerifyResult::Failed;
 }
 
-ZovYVerifyResult ZovYVerifySubFolder(const CStringW& folderFinalPath, const wchar_t* name, CStringW& subFinalPath) {
-    subFinalPath.Empty();
-    ZovYFileHandle entry;
-    DWORD attributes = 0;
-    return OpenVerified(folderFinalPath, name, ZovYEntryKind::Folder, FILE_READ_ATTRIBUTES, entry, attributes,
-                        &subFinalPath);
+ZovYVerifyResult ZovYGetFolderFinalPath(const wchar_t* folder, CStringW& finalPath, bool* isLink) {
+    finalPath.Empty();
+    ZovYVerifiedFolder verified;
+    const ZovYVerifyResult result = ZovYOpenVerifiedFolder(folder, verified, isLink);
+    if (result == ZovYVerifyResult::Ok)
+        finalPath = verified.FinalPath();
+    return result;
 }
 
-ZovYVerifyResult ZovYDeleteEntry(const CStringW& folderFinalPath, const wchar_t* name, ZovYEntryKind kind) {
-    const bool isFile = kind == ZovYEntryKind::File;
-    const DWORD access = DELETE | FILE_READ_ATTRIBUTES | (isFile ? FILE_WRITE_ATTRIBUTES : 0);
+ZovYVerifyResult ZovYVerifySubFolder(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYVerifiedFolder& sub) {
+    sub.Close();
     ZovYFileHandle entry;
     DWORD attributes = 0;
-    const ZovYVerifyResult verified = OpenVerified(folderFinalPath, name, kind, access, entry, attributes, nullptr);
-    if (verified != ZovYVerifyResult::Ok)
-        return verified;
+    CStringW subFinal;
+    const ZovYVerifyResult result = OpenVerified(folder, name, ZovYEntryKind::Folder,
+                                                 FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE, entry,
+                                                 attributes, &subFinal);
+    if (result != ZovYVerifyResult::Ok)
+        return result;
+    return ZovYVerifiedFolderAccess::Hold(sub, entry.Release(), subFinal) ? ZovYVerifyResult::Ok : ZovYVerifyResult::Failed;
+}
+
+namespace {
+// Deletes the verified entry through its handle: gone when the last handle on it closes.
+ZovYVerifyResult DeleteThrough(ZovYFileHandle& entry, DWORD attributes, bool isFile) {
     const bool readOnly = isFile && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (readOnly && !SetAttributes(entry.Get(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
         return ZovYVerifyResult::Failed;
@@ -222,8 +409,21 @@ ZovYVerifyResult ZovYDeleteEntry(const CStringW& folderFinalPath, const wchar_t*
     }
     return ZovYVerifyResult::Ok;  // gone when the handle closes
 }
+}  // namespace
 
-ZovYVerifyResult ZovYDeleteVerifiedFolder(const CStringW& folderFinalPath) {
+ZovYVerifyResult ZovYDeleteEntry(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYEntryKind kind) {
+    const bool isFile = kind == ZovYEntryKind::File;
+    const DWORD access = DELETE | FILE_READ_ATTRIBUTES | (isFile ? FILE_WRITE_ATTRIBUTES : 0);
+    ZovYFileHandle entry;
+    DWORD attributes = 0;
+    const ZovYVerifyResult verified = OpenVerified(folder, name, kind, access, entry, attributes, nullptr);
+    if (verified != ZovYVerifyResult::Ok)
+        return verified;
+    return DeleteThrough(entry, attributes, isFile);
+}
+
+ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder) {
+    const CStringW folderFinalPath = folder.FinalPath();
     int cut = folderFinalPath.GetLength() - 1;
     while (cut >= 0 && !IsSeparator(folderFinalPath.GetAt(cut)))
         --cut;
@@ -235,7 +435,35 @@ ZovYVerifyResult ZovYDeleteVerifiedFolder(const CStringW& folderFinalPath) {
     const bool shareRoot = parent.Left(8).CompareNoCase(L"\\\\?\\UNC\\") == 0 && parent.Find(L'\\', 8) < 0;
     if (!ZovYIsPlainEntryName(leaf) || parent.GetLength() <= 4 || shareRoot)
         return ZovYVerifyResult::BadName;
-    return ZovYDeleteEntry(parent, leaf, ZovYEntryKind::Folder);
+    if (!folder.IsOpen())
+        return ZovYVerifyResult::Failed;
+    // The folder's own entry, opened by its final path: the very folder held, and still lying there.
+    ZovYFileHandle entry(::CreateFileW(folderFinalPath, DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!entry.IsOpen())
+        return OpenFailure();
+    DWORD attributes = 0;
+    Identity opened;
+    if (!ReadAttributes(entry.Get(), attributes) || !ReadIdentity(entry.Get(), opened))
+        return ZovYVerifyResult::Failed;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return ZovYVerifyResult::ReparsePoint;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return ZovYVerifyResult::WrongKind;
+    const Identity held = ZovYVerifiedFolderAccess::IdentityOf(folder);
+    if (opened.volume != held.volume || opened.index != held.index)
+        return ZovYVerifyResult::Elsewhere;
+    CStringW actual;
+    if (!ZovYGetFinalPath(entry.Get(), actual))
+        return ZovYVerifyResult::Failed;
+    if (!ZovYSameFinalPath(actual, folderFinalPath))
+        return ZovYVerifyResult::Elsewhere;
+    const ZovYVerifyResult deleted = DeleteThrough(entry, attributes, false);
+    if (deleted == ZovYVerifyResult::Ok) {
+        entry.Close();
+        folder.Close();  // the last handle on it: it goes now
+    }
+    return deleted;
 }
 
 ZovYVerifyResult ZovYDeletePath(const wchar_t* path, ZovYEntryKind kind) {
@@ -252,9 +480,9 @@ ZovYVerifyResult ZovYDeletePath(const wchar_t* path, ZovYEntryKind kind) {
         if (ZovYIsPlainEntryName(found.cFileName))
             leaf = found.cFileName;
     }
-    CStringW parentFinal;
-    const ZovYVerifyResult folder = ZovYGetFolderFinalPath(parent, parentFinal);
+    ZovYVerifiedFolder parentFolder;
+    const ZovYVerifyResult folder = ZovYOpenVerifiedFolder(parent, parentFolder);
     if (folder != ZovYVerifyResult::Ok)
         return folder == ZovYVerifyResult::WrongKind ? ZovYVerifyResult::Missing : folder;
-    return ZovYDeleteEntry(parentFinal, leaf, kind);
+    return ZovYDeleteEntry(parentFolder, leaf, kind);
 }

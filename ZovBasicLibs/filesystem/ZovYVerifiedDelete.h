@@ -1,12 +1,13 @@
 // The one deletion of files and folders that every deletion of the program goes through.
 //
-// A deletion names an entry of a folder whose final path was taken once, from a handle on the
-// folder, before the work in it began. The entry itself is opened (never the target of a link),
-// refused when it is a junction or link or when its own final path is not exactly the folder's
-// final path plus its name, and deleted through that same handle. So neither a link planted in the
-// folder, nor a name that climbs out of it ("..\..\x" is one name on a Unix file system), nor a
-// folder swapped for a link after it was checked can lead a deletion elsewhere: what is deleted is
-// always the entry that the handle's final path shows, and that lies where the caller meant.
+// A deletion names an entry of a folder that was verified once and is held open since, before the
+// work in it began (ZovYVerifiedFolder). The entry itself is opened (never the target of a link),
+// refused when it is a junction or link, when it is not the file or folder that the held folder
+// lists by that name (compared by file identity), or when its own final path is not exactly the
+// folder's final path plus its name, and deleted through that same handle. So neither a link planted
+// in the folder, nor a name that climbs out of it ("..\..\x" is one name on a Unix file system), nor
+// a folder swapped for a link after it was checked, or again and again while the work goes on, can
+// lead a deletion elsewhere.
 //
 // Under Wine a Unix symbolic link to a file looks like a plain file and opening it opens its target;
 // its final path is the target's, so it is refused by the comparison and both link and target stay.
@@ -40,32 +41,73 @@ CStringW ZovYJoinFinalPath(const CStringW& folderFinalPath, const wchar_t* name)
 bool ZovYSameFinalPath(const wchar_t* a, const wchar_t* b);
 
 // The final path of an open handle ("\\?\C:\...", "\\?\UNC\server\share\..."); false on failure.
+// Wine's GetFinalPathNameByHandleW reads the name into a buffer of its own of about MAX_PATH
+// characters and fails with ERROR_MORE_DATA whatever room it is given once the path reaches 268
+// characters; the handle's object name, read here with room enough, then gives the same path.
 bool ZovYGetFinalPath(HANDLE handle, CStringW& finalPath);
 
+// A folder verified once and held open for as long as deletions in it go on: its final path, and
+// its identity (volume serial and file index; the inode under Wine). Each deletion in it compares
+// the identity of the entry it opened with the identity that this folder, read through its own
+// handle, lists for that name. Under Wine a name is resolved again after the open and a deletion
+// at close goes by that name, so a folder exchanged for a link between those moments could send the
+// deletion elsewhere; pinned to the file that this folder holds, the deletion is refused there
+// instead. One owner; moved, never copied.
+class ZovYVerifiedFolder {
+public:
+    ZovYVerifiedFolder() = default;
+    ~ZovYVerifiedFolder() { Close(); }
+    ZovYVerifiedFolder(ZovYVerifiedFolder&& other) noexcept { *this = static_cast<ZovYVerifiedFolder&&>(other); }
+    ZovYVerifiedFolder& operator=(ZovYVerifiedFolder&& other) noexcept;
+    ZovYVerifiedFolder(const ZovYVerifiedFolder&) = delete;
+    ZovYVerifiedFolder& operator=(const ZovYVerifiedFolder&) = delete;
+
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    // "\\?\C:\...": the form that the entries' final paths are compared with, and that the
+    // folder is listed by. Empty when not open.
+    const CStringW& FinalPath() const { return m_finalPath; }
+    void Close();
+
+private:
+    friend struct ZovYVerifiedFolderAccess;
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    CStringW m_finalPath;
+    DWORD m_volume = 0;
+    ULONGLONG m_index = 0;
+    // Set once a file opened by path was not the one this folder lists: a folder on the way is
+    // being exchanged. Wine's server deletes at close by name, after a check of its own that an
+    // exchange can slip between; so nothing more is deleted in this folder.
+    mutable bool m_tampered = false;
+};
+
 // Opens `folder` following links on the way to it and in its own name (a user's Desktop under Wine
-// is a Unix link into $HOME) and gives its final path, the form that verified deletions in it are
-// compared with: take it once, before the work in the folder begins. When `isLink` is given, it
-// receives whether the folder's own entry is a junction or link: a reparse point by its attributes,
-// or a final path that is not its parent's final path plus its name. Missing when there is no such
-// folder, WrongKind for a file, Failed when it cannot be opened.
+// is a Unix link into $HOME) and holds it: take it once, before the work in the folder begins.
+// When `isLink` is given, it receives whether the folder's own entry is a junction or link: a
+// reparse point by its attributes, or a final path that is not its parent's final path plus its
+// name. Missing when there is no such folder, WrongKind for a file, Failed when it cannot be opened.
+ZovYVerifyResult ZovYOpenVerifiedFolder(const wchar_t* folder, ZovYVerifiedFolder& verified, bool* isLink = nullptr);
+
+// The final path alone, as ZovYOpenVerifiedFolder takes it (the folder is not held).
 ZovYVerifyResult ZovYGetFolderFinalPath(const wchar_t* folder, CStringW& finalPath, bool* isLink = nullptr);
 
-// Checks that the entry `name` of the folder whose final path is `folderFinalPath` is a plain folder
-// lying exactly there (opened without following a link) and gives its final path, for the deletions
-// inside it. Every deletion in it still verifies its own entry: the check is never trusted later.
-ZovYVerifyResult ZovYVerifySubFolder(const CStringW& folderFinalPath, const wchar_t* name, CStringW& subFinalPath);
+// Checks that the entry `name` of `folder` is a plain folder lying exactly there (opened without
+// following a link, and the very folder that `folder` lists by that name) and holds it in `sub`,
+// for the deletions inside it. Every deletion in it still verifies its own entry.
+ZovYVerifyResult ZovYVerifySubFolder(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYVerifiedFolder& sub);
 
-// Deletes the entry `name` of the folder whose final path is `folderFinalPath`: a file (its
-// read-only attribute cleared first, and set again when the deletion fails) or an empty folder
-// (NotEmpty otherwise). Nothing is deleted unless the result is Ok.
-ZovYVerifyResult ZovYDeleteEntry(const CStringW& folderFinalPath, const wchar_t* name, ZovYEntryKind kind);
+// Deletes the entry `name` of `folder`: a file (its read-only attribute cleared first, and set
+// again when the deletion fails) or an empty folder (NotEmpty otherwise). Nothing is deleted unless
+// the result is Ok; Elsewhere when the entry opened is not the one that `folder` lists, and, once
+// that happened to a file, from then on for every entry of `folder`.
+ZovYVerifyResult ZovYDeleteEntry(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYEntryKind kind);
 
-// Deletes the empty folder whose final path was taken earlier (ZovYGetFolderFinalPath,
-// ZovYVerifySubFolder), as the entry of its parent: only when that entry's own final path is still
-// exactly `folderFinalPath`. BadName for a root.
-ZovYVerifyResult ZovYDeleteVerifiedFolder(const CStringW& folderFinalPath);
+// Deletes the held folder itself when it is empty, as the entry of its parent: only when that
+// entry's final path is still exactly its final path and the entry is the very folder held. On Ok
+// the folder is released (it goes when no handle is left on it); otherwise it stays held. BadName
+// for a root.
+ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder);
 
-// Deletes the file or empty folder at `path`: the final path of its parent folder is taken here
-// (links on the way to the parent followed), then the entry is deleted as ZovYDeleteEntry does.
+// Deletes the file or empty folder at `path`: its parent folder is taken here (links on the way to
+// the parent followed), then the entry is deleted as ZovYDeleteEntry does.
 // A root, or a path whose last component is not a plain name, gives BadName.
 ZovYVerifyResult ZovYDeletePath(const wchar_t* path, ZovYEntryKind kind);

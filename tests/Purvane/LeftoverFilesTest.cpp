@@ -257,9 +257,11 @@ TEST_F(LeftoverFilesTest, ProductFolderCheckOnDisk) {
     for (const Case& c : cases) {
         if (c.needsUnix && !unix)
             continue;
-        CString finalPath = L"stale";
-        EXPECT_EQ(CheckProductFolder(c.folder.c_str(), finalPath), c.state) << c.folder.size();
-        EXPECT_EQ(finalPath, c.state == ProductFolderState::Usable ? productFinal : CString()) << c.folder.size();
+        ZovYVerifiedFolder verified;
+        ASSERT_EQ(ZovYOpenVerifiedFolder(root.c_str(), verified), ZovYVerifyResult::Ok);  // held before: let go
+        EXPECT_EQ(CheckProductFolder(c.folder.c_str(), verified), c.state) << c.folder.size();
+        EXPECT_EQ(verified.FinalPath(), c.state == ProductFolderState::Usable ? productFinal : CString()) << c.folder.size();
+        EXPECT_EQ(verified.IsOpen(), c.state == ProductFolderState::Usable) << c.folder.size();
     }
 }
 

@@ -10,6 +10,8 @@ import argparse
 import fcntl
 import os
 import shutil
+import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -383,6 +385,140 @@ def registry_link_loop():
 SCENARIOS.update({f().name: f for f in (registry_links_lead_nowhere, registry_link_loop)})
 
 
+# --- folders exchanged with links again and again while Purvane runs ------------------------------
+
+class RacingExchange:
+    """Exchanges folders with symbolic links to other folders, again and again, while a program runs.
+
+    pairs: [(folder, link)] as Unix paths, the link made beforehand. For each pair a process of its
+    own makes the folder and its link change places atomically (renameat2 with RENAME_EXCHANGE) in
+    a loop until stop(), which ends the processes and puts every folder back where it was. A program
+    working in such a folder finds it now a plain folder, now a link, from one moment to the next,
+    for as long as it runs."""
+
+    LOOP = """
+import ctypes, ctypes.util, os, sys
+libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+folder, link = os.fsencode(sys.argv[1]), os.fsencode(sys.argv[2])
+count = 0
+try:
+    # renameat2 (316 on x86_64) with RENAME_EXCHANGE (2), both paths from the current folder (-100)
+    while libc.syscall(316, -100, folder, -100, link, 2) == 0:
+        count += 1
+except KeyboardInterrupt:
+    pass
+print(count, flush=True)
+"""
+
+    def __init__(self, pairs):
+        self.pairs = list(pairs)
+        self.exchanges = 0
+        self._processes = [subprocess.Popen([sys.executable, "-c", self.LOOP, f, l], stdout=subprocess.PIPE)
+                           for f, l in self.pairs]
+
+    def stop(self):
+        """Ends the exchanges and puts the folders back; the folders that could not be put back."""
+        for p in self._processes:
+            p.send_signal(signal.SIGINT)
+        for p in self._processes:
+            out, _ = p.communicate(timeout=60)
+            self.exchanges += int(out.split()[-1]) if out.split() else 0
+        for folder, link in self.pairs:
+            if os.path.islink(folder) and os.path.lexists(link) and not os.path.islink(link):
+                os.rename(folder, folder + ".link")
+                os.rename(link, folder)
+                os.rename(folder + ".link", link)
+        return [f for f, _ in self.pairs if os.path.islink(f)]
+
+
+class RacingScenario(Scenario):
+    """A scenario whose folders are exchanged with links to other folders for the whole run.
+
+    exchanges: [(folder, link, outside)] on C:: `link` (made at set-up, outside every folder that
+    Purvane looks at) leads to `outside`, and changes places with `folder` again and again while
+    Purvane runs. What the run leaves in `folder` may be anything (a deletion refused in the race
+    leaves its file); everything outside, the other folder first, must stay byte for byte.
+    copies: [(file, folders, names)]: the file's bytes copied to each name in each folder at set-up
+    (shortcuts by the hundred, made once by the shortcut tool)."""
+
+    def __init__(self, name, exchanges=(), copies=(), **kwargs):
+        super().__init__(name, **kwargs)
+        self.exchanges = list(exchanges)
+        self.copies = list(copies)
+        self.links += [(link, outside) for _, link, outside in self.exchanges]
+
+
+def racing_names(extension, count=800):
+    return ["race%04d.%s" % (i, extension) for i in range(count)]
+
+
+def leftover_racing_exchange():
+    """Table sub-folders exchanged with links to folders of same-named files for the whole run."""
+    b7 = Edition(TABLE_B[6], msi=False)
+    folder = "C:\\Program Files\\ZOV\\Korvessa Pro 5 Beta"
+    files = table_files()
+    folders, exchanges = {"C:\\Race": {}}, []
+    # Several sub-folders: each is entered only when it is a plain folder at that moment.
+    for sub, extension in (("colormodedata", "q3d"), ("defaultdeveloppresets", "qvq"), ("iccprofiles", "icc"),
+                           ("res", "bmp")):
+        names = racing_names(extension)
+        files.update({sub + "/" + n: b"inside\n" for n in names})
+        outside = "C:\\Users\\Public\\Documents\\Race " + sub
+        folders[outside] = {n: ("%s outside\n" % n).encode() for n in names}
+        exchanges.append((folder + "\\" + sub, "C:\\Race\\" + sub, outside))
+    folders[folder] = files
+    return RacingScenario(
+        "leftover_racing_exchange",
+        describe="table sub-folders exchanged with links to folders of same-named files for the whole run: "
+                 "nothing of those folders is deleted",
+        editions=[b7], maker=None, directory=folder, folders=folders, exchanges=exchanges,
+        gone_keys=uninstall_keys(b7),
+        gone_files=[folder + "\\" + n for n in TABLE_FILES] +
+        [folder + "\\" + s for s in ("defaultpresets", "defaultprintpresets", "manual")])
+
+
+def shortcuts_racing_exchange():
+    """Start-menu folders of matching shortcuts exchanged with links to folders of same-named ones."""
+    a = Edition(TABLE_A[1], msi=False)
+    app = "C:\\App\\x.exe"
+    template = "C:\\Templates\\App.lnk"
+    names = racing_names("lnk")
+    folders, exchanges, copies = {"C:\\App": {"x.exe": b"app\n"}, "C:\\Race": {}}, [], []
+    for i, menu in enumerate(("%STARTMENU%\\Programs\\Race", "%COMMON_STARTMENU%\\Programs\\Race",
+                              "%COMMON_STARTMENU%\\Programs\\Race 2")):
+        outside = "C:\\Users\\Public\\Documents\\Race shortcuts %d" % i
+        folders[menu], folders[outside] = {}, {}
+        exchanges.append((menu, "C:\\Race\\menu %d" % i, outside))
+        copies.append((template, [menu, outside], names))
+    return RacingScenario(
+        "shortcuts_racing_exchange",
+        describe="start-menu folders of matching shortcuts exchanged with links to folders of same-named "
+                 "shortcuts for the whole run: none of those is deleted",
+        editions=[a], maker=None, directory="C:\\App", folders=folders, exchanges=exchanges, copies=copies,
+        shortcuts=[(template, "plain", app)], gone_keys=uninstall_keys(a))
+
+
+def leftover_long_product_folder():
+    """A product folder whose table files lie beyond 260 characters."""
+    b7 = Edition(TABLE_B[6], msi=False)
+    folder = "C:\\Program Files\\ZOV\\" + "\\".join(["Korvessa Pro 5 Beta " + "x" * 40] * 4) + " end"
+    assert len(folder) > 260
+    return Scenario(
+        "leftover_long_product_folder",
+        describe="a product folder deeper than 260 characters: every table file goes, nothing else changes",
+        editions=[b7], maker=None, directory=folder,
+        folders={folder: table_files(), folder.rsplit("\\", 1)[0] + "\\sibling": {"Korvessa.exe": b"a sibling's\n"}},
+        gone_keys=uninstall_keys(b7), gone_files=[folder])
+
+
+# Wine's server deletes a file at close by its name, after a check of its own that the name still
+# leads to the file; an exchange can slip between the two. A run therefore stops deleting in a
+# folder as soon as it sees it exchanged; these scenarios show that no file of the other folders
+# goes, over the hundreds of chances a run gives.
+SCENARIOS.update({f().name: f for f in (leftover_long_product_folder, leftover_racing_exchange,
+                                        shortcuts_racing_exchange)})
+
+
 # --- running them ------------------------------------------------------------------------------
 
 def expand_shell_folders(pfx, sc):
@@ -394,6 +530,9 @@ def expand_shell_folders(pfx, sc):
     sc.unix_names = [(x(folder), name, data) for folder, name, data in sc.unix_names]
     sc.read_only = [x(p) for p in sc.read_only]
     sc.gone_files = [x(p) for p in sc.gone_files]
+    if isinstance(sc, RacingScenario):
+        sc.exchanges = [(x(f), x(link), x(outside)) for f, link, outside in sc.exchanges]
+        sc.copies = [(x(f), [x(d) for d in folders], names) for f, folders, names in sc.copies]
 
 
 def set_up(pfx, sc, workdir, shortcut_tool=None):
@@ -483,6 +622,10 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
         expand_shell_folders(pfx, sc)
         set_up(pfx, sc, base, shortcut_tool)
         set_up_registry_links(pfx, probe, sc)
+        for source, folders, names in getattr(sc, "copies", ()):
+            for folder in folders:
+                for n in names:
+                    shutil.copyfile(pfx.unix(source), os.path.join(pfx.unix(folder), n))
         if sc.probe_remove:
             out = pfx.wine(probe, "remove", sc.probe_remove).stdout.decode(errors="replace")
             found = dict(line.split("\t", 1) for line in out.splitlines() if "\t" in line)
@@ -516,11 +659,22 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
         problems += ["set-up: key missing: HKLM\\" + k for k in sc.gone_keys if k.lower() not in before.machine]
         problems += ["set-up: missing: " + f for f in sc.gone_files if c_to_rel(f) not in before.files]
         swapper = SwapOnFirstDeletion(*(pfx.unix(p) for p in sc.swap)) if sc.swap else None
+        exchanges = getattr(sc, "exchanges", ())
+        racer = RacingExchange([(pfx.unix(f), pfx.unix(link)) for f, link, _ in exchanges]) if exchanges else None
         try:
             exit_code = run_purvane(pfx, purvane)
         finally:
             if swapper:
                 swapper.stop()
+            if racer:
+                unrestored = racer.stop()
+        if racer:
+            problems += ["set-up: not put back: " + f for f in unrestored]
+            if racer.exchanges < 1000:
+                problems.append("set-up: only %d exchanges during the run" % racer.exchanges)
+            left = sum(len(os.listdir(pfx.unix(f))) for f, _, _ in exchanges if os.path.isdir(pfx.unix(f)))
+            print("    %d exchanges during the run; %d of the exchanged folders' entries left" %
+                  (racer.exchanges, left))
         if exit_code != 0:
             problems.append("Purvane.exe ended with exit code %d" % exit_code)
         if swapper and not swapper.left:
@@ -530,6 +684,7 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
         after = pfx.snapshot()
         allow_key, installer_file = installer_records(pfx, before, sc.uninstalled)
         swapped = [c_to_rel(sc.swap[0]), c_to_rel(sc.swap[2])] if sc.swap else []
+        swapped += [c_to_rel(f) for f, _, _ in exchanges]
 
         def allow_file(rel):
             return installer_file(rel) or under(rel, swapped)

@@ -351,3 +351,24 @@ TEST_F(ZovYFolderWalkTest, TreeDeletionLeavesWhatLinksPointTo) {
     for (const wchar_t* gone : {L"a.txt", L"ro.txt", L"hidden.txt", L"empty", L"hid", L"sub\\deep", L"Données 日本"})
         EXPECT_FALSE(TestPathExists(root + L"\\" + gone)) << Utf8(gone);
 }
+
+// A root that is itself a link is not entered: the link stays, and the tree it leads to stays byte
+// for byte, whether the link is named as it is or with a trailing separator.
+TEST_F(ZovYFolderWalkTest, TreeDeletionOfALinkedRoot) {
+    UnixScratchFolder scratch(L"walk_linked_root");
+    const std::wstring target = scratch / L"target";
+    MakeTree(target);
+    ASSERT_TRUE(WriteTestFile(target + L"\\sub\\bytes.bin", "\x01\xff kept\r\n"));
+    if (!wine_unix::MakeLink(scratch.Path(), L"link", target))
+        GTEST_SKIP() << "no Unix side";
+    const std::set<std::wstring> before = Listed(target, -1);
+    for (const wchar_t* named : {L"link", L"link\\"}) {
+        EXPECT_EQ(0, ZovYDeleteFolderTree(DirOf(scratch / named))) << Utf8(named);
+        EXPECT_TRUE(wine_unix::Lists(scratch.Path(), L"link"));
+        EXPECT_EQ(before, Listed(target, -1));
+        EXPECT_EQ("\x01\xff kept\r\n", ReadTestFile(target + L"\\sub\\bytes.bin"));
+        for (const wchar_t* file : {L"a.txt", L"ro.txt", L"hidden.txt", L"sub\\deep\\e.txt", L"Données 日本\\g.jpg"})
+            EXPECT_EQ("contents", ReadTestFile(target + L"\\" + file)) << Utf8(file);
+        EXPECT_TRUE(TestPathExists(target + L"\\empty"));
+    }
+}

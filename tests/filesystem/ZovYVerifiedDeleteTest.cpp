@@ -41,9 +41,13 @@ protected:
         ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
         ASSERT_TRUE(::CreateDirectoryW(outside.c_str(), nullptr));
         WriteBytes(outside + L"\\victim.icc", victimBytes);
-        ASSERT_EQ(ZovYGetFolderFinalPath(folder.c_str(), folderFinal), ZovYVerifyResult::Ok);
+        ASSERT_EQ(ZovYOpenVerifiedFolder(folder.c_str(), verified), ZovYVerifyResult::Ok);
+        folderFinal = verified.FinalPath();
     }
-    void TearDown() override { RemoveRoot(); }
+    void TearDown() override {
+        verified.Close();
+        RemoveRoot();
+    }
 
     void RemoveRoot() {
         // A name that Windows cannot hold is removed from the Unix side.
@@ -57,6 +61,7 @@ protected:
     bool UnixSideReachable() { return !wine_unix::UnixPath(root).empty(); }
 
     std::wstring root, folder, outside;
+    ZovYVerifiedFolder verified;
     CStringW folderFinal;
     const std::string victimBytes = std::string("outside\0\x01\xff bytes\r\n", 18);
 };
@@ -130,7 +135,7 @@ TEST_F(VerifiedDeleteTest, FilesAndFoldersOfTheFolder) {
         ::CreateDirectoryW((folder + L"\\full").c_str(), nullptr);
         WriteBytes(folder + L"\\full\\b", "b");
 
-        EXPECT_RESULT(c.result, ZovYDeleteEntry(folderFinal, c.name, c.kind));
+        EXPECT_RESULT(c.result, ZovYDeleteEntry(verified, c.name, c.kind));
         for (const wchar_t* rel : c.gone)
             EXPECT_FALSE(TestPathExists(folder + L"\\" + rel)) << Narrow(rel);
         for (const wchar_t* rel : c.stay)
@@ -142,9 +147,9 @@ TEST_F(VerifiedDeleteTest, FilesAndFoldersOfTheFolder) {
     HANDLE held = ::CreateFileW((folder + L"\\full\\ro").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    CStringW fullFinal;
-    ASSERT_EQ(ZovYVerifySubFolder(folderFinal, L"full", fullFinal), ZovYVerifyResult::Ok);
-    EXPECT_RESULT(ZovYVerifyResult::Failed, ZovYDeleteEntry(fullFinal, L"ro", ZovYEntryKind::File));
+    ZovYVerifiedFolder full;
+    ASSERT_EQ(ZovYVerifySubFolder(verified, L"full", full), ZovYVerifyResult::Ok);
+    EXPECT_RESULT(ZovYVerifyResult::Failed, ZovYDeleteEntry(full, L"ro", ZovYEntryKind::File));
     ::CloseHandle(held);
     EXPECT_EQ(::GetFileAttributesW((folder + L"\\full\\ro").c_str()) & FILE_ATTRIBUTE_READONLY,
               static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
@@ -166,19 +171,25 @@ TEST_F(VerifiedDeleteTest, DeletePathTakesTheParentItself) {
     EXPECT_TRUE(TestPathExists(L"C:\\windows"));
 }
 
-TEST_F(VerifiedDeleteTest, FolderDeletedByItsFinalPath) {
+TEST_F(VerifiedDeleteTest, HeldFolderDeletedAsItself) {
     ASSERT_TRUE(::CreateDirectoryW((folder + L"\\sub").c_str(), nullptr));
     WriteBytes(folder + L"\\sub\\a", "a");
-    CStringW subFinal;
-    ASSERT_EQ(ZovYVerifySubFolder(folderFinal, L"sub", subFinal), ZovYVerifyResult::Ok);
-    EXPECT_RESULT(ZovYVerifyResult::NotEmpty, ZovYDeleteVerifiedFolder(subFinal));
-    ASSERT_EQ(ZovYDeleteEntry(subFinal, L"a", ZovYEntryKind::File), ZovYVerifyResult::Ok);
-    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeleteVerifiedFolder(subFinal));
+    ZovYVerifiedFolder sub;
+    ASSERT_EQ(ZovYVerifySubFolder(verified, L"sub", sub), ZovYVerifyResult::Ok);
+    EXPECT_TRUE(ZovYSameFinalPath(sub.FinalPath(), ZovYJoinFinalPath(folderFinal, L"sub")));
+    EXPECT_RESULT(ZovYVerifyResult::NotEmpty, ZovYDeleteVerifiedFolder(sub));
+    EXPECT_TRUE(sub.IsOpen());
+    ASSERT_EQ(ZovYDeleteEntry(sub, L"a", ZovYEntryKind::File), ZovYVerifyResult::Ok);
+    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeleteVerifiedFolder(sub));
+    EXPECT_FALSE(sub.IsOpen());  // released, so that it goes at once
     EXPECT_FALSE(TestPathExists(folder + L"\\sub"));
-    EXPECT_RESULT(ZovYVerifyResult::Missing, ZovYDeleteVerifiedFolder(subFinal));
-    const wchar_t* const roots[] = {L"", L"\\\\?\\C:\\", L"\\\\?\\C:", L"\\\\?\\UNC\\srv\\share", L"\\\\?\\UNC\\srv\\share\\"};
-    for (const wchar_t* r : roots)
-        EXPECT_RESULT(ZovYVerifyResult::BadName, ZovYDeleteVerifiedFolder(r)) << Narrow(r);
+    // A root, or a folder not held at all.
+    ZovYVerifiedFolder root, none;
+    ASSERT_EQ(ZovYOpenVerifiedFolder(L"C:\\", root), ZovYVerifyResult::Ok);
+    EXPECT_RESULT(ZovYVerifyResult::BadName, ZovYDeleteVerifiedFolder(root));
+    EXPECT_RESULT(ZovYVerifyResult::BadName, ZovYDeleteVerifiedFolder(none));
+    EXPECT_RESULT(ZovYVerifyResult::Failed, ZovYDeleteEntry(none, L"x", ZovYEntryKind::File));
+    EXPECT_TRUE(TestPathExists(L"C:\\windows"));
 }
 
 // A file whose Unix name climbs out of the folder: the name is refused, and what it would lead to stays.
@@ -194,9 +205,9 @@ TEST_F(VerifiedDeleteTest, UnixNameWithBackslashesIsRefused) {
     const std::wstring odd = L"..\\..\\..\\outside\\victim.icc";
     ASSERT_TRUE(wine_unix::Lists(deep, odd)) << "the search returns the raw name";
 
-    CStringW deepFinal;
-    ASSERT_EQ(ZovYGetFolderFinalPath(deep.c_str(), deepFinal), ZovYVerifyResult::Ok);
-    EXPECT_RESULT(ZovYVerifyResult::BadName, ZovYDeleteEntry(deepFinal, odd.c_str(), ZovYEntryKind::File));
+    ZovYVerifiedFolder deepFolder;
+    ASSERT_EQ(ZovYOpenVerifiedFolder(deep.c_str(), deepFolder), ZovYVerifyResult::Ok);
+    EXPECT_RESULT(ZovYVerifyResult::BadName, ZovYDeleteEntry(deepFolder, odd.c_str(), ZovYEntryKind::File));
     EXPECT_EQ(ReadTestFile(outside + L"\\victim.icc"), victimBytes);
     EXPECT_TRUE(wine_unix::Lists(deep, odd));
 }
@@ -216,18 +227,21 @@ TEST_F(VerifiedDeleteTest, LinksAreRefusedAndTheirTargetsStay) {
         {L"linked", ZovYEntryKind::Folder}, {L"linked", ZovYEntryKind::File},
     };
     for (const Case& c : cases) {
-        const ZovYVerifyResult r = ZovYDeleteEntry(folderFinal, c.name, c.kind);
+        const ZovYVerifyResult r = ZovYDeleteEntry(verified, c.name, c.kind);
         EXPECT_NE(r, ZovYVerifyResult::Ok) << Narrow(c.name);
         EXPECT_NE(r, ZovYVerifyResult::Missing) << Narrow(c.name);
     }
     // Windows opens the link itself and sees a reparse point; Wine opens its target and sees
     // another final path. Either way it is refused.
-    const ZovYVerifyResult file = ZovYDeleteEntry(folderFinal, L"link.icc", ZovYEntryKind::File);
+    const ZovYVerifyResult file = ZovYDeleteEntry(verified, L"link.icc", ZovYEntryKind::File);
     EXPECT_TRUE(file == ZovYVerifyResult::Elsewhere || file == ZovYVerifyResult::ReparsePoint) << ResultName(file);
     EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeletePath((folder + L"\\link.icc").c_str(), ZovYEntryKind::File));
-    CStringW sub;
-    EXPECT_NE(ZovYVerifySubFolder(folderFinal, L"linked", sub), ZovYVerifyResult::Ok);
-    EXPECT_TRUE(sub.IsEmpty());
+    // A linked sub-folder is refused by what the folder lists for its name (a reparse point), not
+    // only by its final path, which a folder exchanged at the right moment could get past.
+    ZovYVerifiedFolder sub;
+    EXPECT_RESULT(ZovYVerifyResult::ReparsePoint, ZovYVerifySubFolder(verified, L"linked", sub));
+    EXPECT_FALSE(sub.IsOpen());
+    EXPECT_TRUE(sub.FinalPath().IsEmpty());
 
     EXPECT_EQ(ReadTestFile(outside + L"\\victim.icc"), victimBytes);
     EXPECT_TRUE(TestPathExists(outside + L"\\empty"));
@@ -243,28 +257,82 @@ TEST_F(VerifiedDeleteTest, LinksAreRefusedAndTheirTargetsStay) {
     EXPECT_EQ(linkedFinal, outsideFinal);
 }
 
-// A sub-folder checked and then swapped for a link before its files are deleted: every deletion
-// verifies its own entry, so nothing of what the link leads to is deleted.
-TEST_F(VerifiedDeleteTest, SubFolderSwappedForALinkAfterItsCheck) {
+// A sub-folder checked and then exchanged, before its files are deleted, for a link to another
+// folder or for another plain folder of the same name. The path checked a moment ago now leads to
+// other files; with the plain folder even their final paths are what the checked folder's would be.
+// Every deletion compares the entry it opened with what the held folder lists by that name, so
+// nothing of the other folder is deleted, and the held folder is not deleted in its place.
+TEST_F(VerifiedDeleteTest, SubFolderExchangedAfterItsCheck) {
     if (!UnixSideReachable())
         GTEST_SKIP() << "not under Wine";
-    ASSERT_TRUE(::CreateDirectoryW((folder + L"\\res").c_str(), nullptr));
-    WriteBytes(folder + L"\\res\\a.bmp", "inside");
-    WriteBytes(outside + L"\\a.bmp", victimBytes);
+    for (const bool byLink : {true, false}) {
+        SCOPED_TRACE(byLink ? "exchanged for a link" : "exchanged for a plain folder");
+        const std::wstring other = byLink ? outside : folder + L"\\res";
+        ASSERT_TRUE(::CreateDirectoryW((folder + L"\\res").c_str(), nullptr));
+        WriteBytes(folder + L"\\res\\a.bmp", "inside");
+        ZovYVerifiedFolder res;
+        ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", res), ZovYVerifyResult::Ok);
+        ASSERT_TRUE(::MoveFileW((folder + L"\\res").c_str(), (folder + L"\\res.old").c_str()));
+        if (byLink) {
+            ASSERT_TRUE(wine_unix::MakeLink(folder, L"res", outside));
+        } else {
+            ASSERT_TRUE(::CreateDirectoryW(other.c_str(), nullptr));
+            WriteBytes(other + L"\\victim.icc", victimBytes);
+        }
+        WriteBytes(other + L"\\a.bmp", victimBytes);
+        ASSERT_EQ(ReadTestFile(folder + L"\\res\\a.bmp"), victimBytes);
 
-    CStringW resFinal;
-    ASSERT_EQ(ZovYVerifySubFolder(folderFinal, L"res", resFinal), ZovYVerifyResult::Ok);
-    ASSERT_TRUE(::MoveFileW((folder + L"\\res").c_str(), (folder + L"\\res.old").c_str()));
-    ASSERT_TRUE(wine_unix::MakeLink(folder, L"res", outside));
-    // The path checked a moment ago now leads outside: a deletion by that path would reach it.
-    ASSERT_EQ(ReadTestFile(folder + L"\\res\\a.bmp"), victimBytes);
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(res, L"a.bmp", ZovYEntryKind::File));
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(res, L"victim.icc", ZovYEntryKind::File));
+        EXPECT_NE(ZovYDeleteVerifiedFolder(res), ZovYVerifyResult::Ok);
+        EXPECT_NE(ZovYDeleteEntry(verified, L"res", ZovYEntryKind::Folder), ZovYVerifyResult::Ok);
+        EXPECT_EQ(ReadTestFile(other + L"\\a.bmp"), victimBytes);
+        EXPECT_EQ(ReadTestFile(other + L"\\victim.icc"), victimBytes);
+        EXPECT_EQ(ReadTestFile(folder + L"\\res.old\\a.bmp"), "inside");
+        // Seen exchanged once, the held folder is left alone from then on, even with every name back
+        // where it was: the exchanges may go on.
+        wine_unix::StartTool(L"rm", {"-rf", "--", wine_unix::UnixPath(folder + L"\\res")});
+        ASSERT_TRUE(wine_unix::WaitFor([&] { return !wine_unix::Lists(folder, L"res"); }));
+        ASSERT_TRUE(::MoveFileW((folder + L"\\res.old").c_str(), (folder + L"\\res").c_str()));
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(res, L"a.bmp", ZovYEntryKind::File));
+        EXPECT_EQ(ReadTestFile(folder + L"\\res\\a.bmp"), "inside");
+        res.Close();
+        wine_unix::StartTool(L"rm", {"-rf", "--", wine_unix::UnixPath(folder + L"\\res"),
+                                     wine_unix::UnixPath(folder + L"\\res.old")});
+        ASSERT_TRUE(wine_unix::WaitFor([&] { return !TestPathExists(folder + L"\\res.old") &&
+                                                    !wine_unix::Lists(folder, L"res"); }));
+    }
+}
 
-    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(resFinal, L"a.bmp", ZovYEntryKind::File));
-    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(resFinal, L"victim.icc", ZovYEntryKind::File));
-    EXPECT_NE(ZovYDeleteEntry(folderFinal, L"res", ZovYEntryKind::Folder), ZovYVerifyResult::Ok);
-    EXPECT_EQ(ReadTestFile(outside + L"\\a.bmp"), victimBytes);
-    EXPECT_EQ(ReadTestFile(outside + L"\\victim.icc"), victimBytes);
-    EXPECT_EQ(ReadTestFile(folder + L"\\res.old\\a.bmp"), "inside");
+// Folders whose final paths are longer than Wine's GetFinalPathNameByHandleW reads (about 268
+// characters) are held and cleaned like any other: every file goes, and the folders then.
+TEST_F(VerifiedDeleteTest, FoldersBeyondTheUsualPathLength) {
+    std::wstring deep = L"\\\\?\\" + folder;
+    std::vector<std::wstring> chain;
+    while (deep.size() < 330) {
+        deep += L"\\" + std::wstring(60, L'd') + std::to_wstring(chain.size());
+        ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr)) << ::GetLastError();
+        chain.push_back(deep);
+    }
+    for (const wchar_t* name : {L"a.bmp", L"Korvessa.exe"})
+        WriteBytes(deep + L"\\" + name, "deep");
+    ZovYVerifiedFolder held;
+    ASSERT_EQ(ZovYOpenVerifiedFolder(deep.c_str(), held), ZovYVerifyResult::Ok);
+    EXPECT_TRUE(ZovYSameFinalPath(held.FinalPath(), deep.c_str())) << held.FinalPath().GetLength();
+    HANDLE file = ::CreateFileW((deep + L"\\a.bmp").c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CStringW fileFinal;
+    EXPECT_TRUE(ZovYGetFinalPath(file, fileFinal));
+    ::CloseHandle(file);
+    EXPECT_TRUE(ZovYSameFinalPath(fileFinal, (deep + L"\\a.bmp").c_str())) << fileFinal.GetLength();
+
+    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeleteEntry(held, L"a.bmp", ZovYEntryKind::File));
+    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeletePath((deep + L"\\Korvessa.exe").c_str(), ZovYEntryKind::File));
+    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeleteVerifiedFolder(held));
+    EXPECT_FALSE(TestPathExists(deep));
+    for (size_t i = chain.size() - 1; i > 0; --i)
+        EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeletePath(chain[i - 1].c_str(), ZovYEntryKind::Folder));
 }
 
 }  // namespace
