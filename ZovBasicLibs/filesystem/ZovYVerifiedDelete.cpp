@@ -129,6 +129,8 @@ struct ZovYVerifiedFolderAccess {
     static HANDLE Handle(const ZovYVerifiedFolder& f) { return f.m_handle; }
     static bool Tampered(const ZovYVerifiedFolder& f) { return f.m_tampered; }
     static void MarkTampered(const ZovYVerifiedFolder& f) { f.m_tampered = true; }
+    static bool Probed(const ZovYVerifiedFolder& f) { return f.m_probed; }
+    static void MarkProbed(const ZovYVerifiedFolder& f) { f.m_probed = true; }
     static Identity IdentityOf(const ZovYVerifiedFolder& f) {
         Identity identity;
         identity.volume = f.m_volume;
@@ -153,6 +155,25 @@ struct ZovYVerifiedFolderAccess {
 
 namespace {
 
+// Whether the held folder's final path, opened again and again (following links, as a deletion's
+// path is followed), leads to the very folder held each time. Wine's server deletes at close by
+// name after a check of its own, and a folder on the way exchanged with a link between the two
+// sends the deletion through the link: no check of ours can close that gap, so a folder that is
+// being exchanged must be seen before its first deletion. A folder exchanged back and forth leads
+// elsewhere about every other time: 64 looks miss it with a chance of 2^-64.
+bool StillLeadsToHeldFolder(const ZovYVerifiedFolder& folder) {
+    const Identity held = ZovYVerifiedFolderAccess::IdentityOf(folder);
+    for (int look = 0; look < 64; ++look) {
+        ZovYFileHandle again(::CreateFileW(folder.FinalPath(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        Identity reached;
+        if (!again.IsOpen() || !ReadIdentity(again.Get(), reached) || reached.volume != held.volume ||
+            reached.index != held.index)
+            return false;
+    }
+    return true;
+}
+
 // Opens the entry `name` of the folder itself, never a link's target where the system allows it,
 // and checks that it is what the caller means: no reparse point, the right kind, the very entry
 // that the folder lists by that name, and its final path exactly the folder's plus its name.
@@ -164,6 +185,13 @@ ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* n
         return ZovYVerifyResult::Failed;
     if (ZovYVerifiedFolderAccess::Tampered(folder))
         return ZovYVerifyResult::Elsewhere;
+    if (!ZovYVerifiedFolderAccess::Probed(folder)) {
+        if (!StillLeadsToHeldFolder(folder)) {
+            ZovYVerifiedFolderAccess::MarkTampered(folder);
+            return ZovYVerifyResult::Elsewhere;
+        }
+        ZovYVerifiedFolderAccess::MarkProbed(folder);
+    }
     const CStringW expected = ZovYJoinFinalPath(folder.FinalPath(), name);
     DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT;
     if (kind == ZovYEntryKind::Folder)
@@ -301,6 +329,7 @@ ZovYVerifiedFolder& ZovYVerifiedFolder::operator=(ZovYVerifiedFolder&& other) no
         m_volume = other.m_volume;
         m_index = other.m_index;
         m_tampered = other.m_tampered;
+        m_probed = other.m_probed;
         other.m_handle = INVALID_HANDLE_VALUE;
         other.m_finalPath.Empty();
     }
@@ -315,6 +344,7 @@ void ZovYVerifiedFolder::Close() {
     m_volume = 0;
     m_index = 0;
     m_tampered = false;
+    m_probed = false;
 }
 
 ZovYVerifyResult ZovYOpenVerifiedFolder(const wchar_t* folder, ZovYVerifiedFolder& verified, bool* isLink) {

@@ -78,6 +78,9 @@ private:
     // being exchanged. Wine's server deletes at close by name, after a check of its own that an
     // exchange can slip between; so nothing more is deleted in this folder.
     mutable bool m_tampered = false;
+    // Set once the folder's own path was seen leading to it, again and again, before the first
+    // deletion in it.
+    mutable bool m_probed = false;
 };
 
 // Opens `folder` following links on the way to it and in its own name (a user's Desktop under Wine
