@@ -70,6 +70,13 @@ bool ReadIdentity(HANDLE handle, Identity& identity) {
     return true;
 }
 
+// Whether `handle` is open on the file or folder whose identity is `wanted`.
+bool IsOpenOn(const ZovYFileHandle& handle, const Identity& wanted) {
+    Identity read;
+    return handle.IsOpen() && ReadIdentity(handle.Get(), read) && read.volume == wanted.volume &&
+           read.index == wanted.index;
+}
+
 typedef NTSTATUS(NTAPI* QueryDirectoryFile)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
                                             FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING, BOOLEAN);
 typedef NTSTATUS(NTAPI* QueryObject)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
@@ -94,9 +101,7 @@ Listed ListedEntry(HANDLE folder, const Identity& folderIdentity, const wchar_t*
     if (query == nullptr || length > 255)
         return Listed::Failed;
     ZovYFileHandle listing(::ReOpenFile(folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS));
-    Identity reopened;
-    if (!listing.IsOpen() || !ReadIdentity(listing.Get(), reopened) || reopened.volume != folderIdentity.volume ||
-        reopened.index != folderIdentity.index)
+    if (!IsOpenOn(listing, folderIdentity))
         return Listed::Failed;
     // Room for one entry with the longest name a folder holds.
     std::vector<ULONGLONG> buffer((sizeof(FILE_ID_BOTH_DIR_INFORMATION) + 256 * sizeof(WCHAR)) / sizeof(ULONGLONG) + 1);
@@ -166,9 +171,7 @@ bool StillLeadsToHeldFolder(const ZovYVerifiedFolder& folder) {
     for (int look = 0; look < 64; ++look) {
         ZovYFileHandle again(::CreateFileW(folder.FinalPath(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        Identity reached;
-        if (!again.IsOpen() || !ReadIdentity(again.Get(), reached) || reached.volume != held.volume ||
-            reached.index != held.index)
+        if (!IsOpenOn(again, held))
             return false;
     }
     return true;
