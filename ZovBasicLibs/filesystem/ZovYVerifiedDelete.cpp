@@ -59,6 +59,7 @@ bool SplitLast(const CStringW& full, CStringW& parent, CStringW& leaf) {
 struct Identity {
     DWORD volume = 0;
     ULONGLONG index = 0;
+    DWORD names = 1;  // its number of names (hard links)
 };
 
 bool ReadIdentity(HANDLE handle, Identity& identity) {
@@ -67,7 +68,15 @@ bool ReadIdentity(HANDLE handle, Identity& identity) {
         return false;
     identity.volume = info.dwVolumeSerialNumber;
     identity.index = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.names = info.nNumberOfLinks;
     return true;
+}
+
+// A name that the file system reads as another: a trailing dot or space is dropped on the way to
+// the file (under Wine even in the "\\?\" form), so the entry opened would be its twin.
+bool ReadAsAnotherName(const wchar_t* name) {
+    const size_t length = wcslen(name);
+    return length > 0 && (name[length - 1] == L'.' || name[length - 1] == L' ');
 }
 
 // Whether `handle` is open on the file or folder whose identity is `wanted`.
@@ -80,6 +89,8 @@ bool IsOpenOn(const ZovYFileHandle& handle, const Identity& wanted) {
 typedef NTSTATUS(NTAPI* QueryDirectoryFile)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
                                             FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING, BOOLEAN);
 typedef NTSTATUS(NTAPI* QueryObject)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+typedef NTSTATUS(NTAPI* CreateFileNt)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                      ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
 
 template <typename Function>
 Function NtFunction(const char* name) {
@@ -134,8 +145,8 @@ struct ZovYVerifiedFolderAccess {
     static HANDLE Handle(const ZovYVerifiedFolder& f) { return f.m_handle; }
     static bool Tampered(const ZovYVerifiedFolder& f) { return f.m_tampered; }
     static void MarkTampered(const ZovYVerifiedFolder& f) { f.m_tampered = true; }
-    static bool Probed(const ZovYVerifiedFolder& f) { return f.m_probed; }
-    static void MarkProbed(const ZovYVerifiedFolder& f) { f.m_probed = true; }
+    static const ZovYVerifiedFolder* Parent(const ZovYVerifiedFolder& f) { return f.m_parent; }
+    static void SetParent(ZovYVerifiedFolder& f, const ZovYVerifiedFolder* parent) { f.m_parent = parent; }
     static Identity IdentityOf(const ZovYVerifiedFolder& f) {
         Identity identity;
         identity.volume = f.m_volume;
@@ -160,41 +171,92 @@ struct ZovYVerifiedFolderAccess {
 
 namespace {
 
-// Whether the held folder's final path, opened again and again (following links, as a deletion's
-// path is followed), leads to the very folder held each time. Wine's server deletes at close by
-// name after a check of its own, and a folder on the way exchanged with a link between the two
-// sends the deletion through the link: no check of ours can close that gap, so a folder that is
-// being exchanged must be seen before its first deletion. A folder exchanged back and forth leads
-// elsewhere about every other time: 64 looks miss it with a chance of 2^-64.
-bool StillLeadsToHeldFolder(const ZovYVerifiedFolder& folder) {
-    const Identity held = ZovYVerifiedFolderAccess::IdentityOf(folder);
-    for (int look = 0; look < 64; ++look) {
-        ZovYFileHandle again(::CreateFileW(folder.FinalPath(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!IsOpenOn(again, held))
+// The change times of the held folder and of the held folders it was verified in, up to the one
+// taken by its path (bounded). Any exchange or rename of a folder in one of them, any entry made or
+// removed there, moves that folder's change time on (the file system stamps a change that follows
+// a reading of the time with a newer time); a swap and a swap back leave it moved too.
+const int kLongestHeldChain = 1024;
+
+bool ReadChangeTimes(const ZovYVerifiedFolder& folder, std::vector<LONGLONG>& times) {
+    times.clear();
+    const ZovYVerifiedFolder* held = &folder;
+    for (int step = 0; held != nullptr && step < kLongestHeldChain; ++step) {
+        FILE_BASIC_INFO info = {};
+        if (!held->IsOpen() ||
+            !::GetFileInformationByHandleEx(ZovYVerifiedFolderAccess::Handle(*held), FileBasicInfo, &info, sizeof info))
             return false;
+        times.push_back(info.ChangeTime.QuadPart);
+        held = ZovYVerifiedFolderAccess::Parent(*held);
     }
     return true;
+}
+
+// Whether the chain's change times are still `before`; a folder that changed is marked.
+bool UnchangedSince(const ZovYVerifiedFolder& folder, const std::vector<LONGLONG>& before) {
+    std::vector<LONGLONG> now;
+    if (ReadChangeTimes(folder, now) && now == before)
+        return true;
+    ZovYVerifiedFolderAccess::MarkTampered(folder);
+    return false;
+}
+
+enum class AfterDeletion { Gone, StillThere, Replaced, Unknown };
+
+// What the held folder itself holds by `name` after the deletion's handle closed: opened relative to
+// the folder's own handle (which stays on that folder wherever it is moved), never following a link.
+// A deletion still pending behind someone else's handle counts as gone (Windows reports it; Wine
+// reports no pending state, so there it looks still there).
+AfterDeletion LookAfterDeletion(HANDLE folder, const wchar_t* name, const Identity& deleted) {
+    static const CreateFileNt create = NtFunction<CreateFileNt>("NtCreateFile");
+    const size_t length = wcslen(name);
+    if (create == nullptr || length > 255)
+        return AfterDeletion::Unknown;
+    UNICODE_STRING relative;
+    relative.Buffer = const_cast<PWSTR>(name);
+    relative.Length = relative.MaximumLength = static_cast<USHORT>(length * sizeof(WCHAR));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &relative, 0, folder, nullptr);
+    IO_STATUS_BLOCK io = {};
+    HANDLE opened = nullptr;
+    const ULONG kOpenReparsePoint = 0x00200000, kOpenForBackup = 0x00004000;  // FILE_OPEN_REPARSE_POINT, ..._FOR_BACKUP_INTENT
+    const NTSTATUS status = create(&opened, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll,
+                                   FILE_OPEN, kOpenReparsePoint | kOpenForBackup, nullptr, 0);
+    if (status == static_cast<NTSTATUS>(0xC0000034) || status == static_cast<NTSTATUS>(0xC0000056))
+        return AfterDeletion::Gone;  // STATUS_OBJECT_NAME_NOT_FOUND, STATUS_DELETE_PENDING
+    if (status != 0)
+        return AfterDeletion::Unknown;
+    const ZovYFileHandle entry(opened);
+    Identity now;
+    if (!ReadIdentity(entry.Get(), now))
+        return AfterDeletion::Unknown;
+    return now.volume == deleted.volume && now.index == deleted.index ? AfterDeletion::StillThere
+                                                                      : AfterDeletion::Replaced;
+}
+
+// Whether the final path's folder is the held folder itself, reached by another path: the file
+// lies in the held folder, so the held folder's own path led elsewhere when the file was opened (a
+// folder on the way moved). A link to a file in another folder is not that.
+bool LiesInHeldFolder(const CStringW& finalPath, const ZovYVerifiedFolder& folder) {
+    CStringW parent, leaf;
+    if (!SplitLast(finalPath, parent, leaf))
+        return false;
+    ZovYFileHandle opened(::CreateFileW(parent, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return IsOpenOn(opened, ZovYVerifiedFolderAccess::IdentityOf(folder));
 }
 
 // Opens the entry `name` of the folder itself, never a link's target where the system allows it,
 // and checks that it is what the caller means: no reparse point, the right kind, the very entry
 // that the folder lists by that name, and its final path exactly the folder's plus its name.
 ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYEntryKind kind,
-                              DWORD access, ZovYFileHandle& entry, DWORD& attributes, CStringW* finalPath) {
-    if (!ZovYIsPlainEntryName(name))
+                              DWORD access, ZovYFileHandle& entry, DWORD& attributes, CStringW* finalPath,
+                              Identity* identity = nullptr) {
+    if (!ZovYIsPlainEntryName(name) || ReadAsAnotherName(name))
         return ZovYVerifyResult::BadName;
     if (!folder.IsOpen() || folder.FinalPath().IsEmpty())
         return ZovYVerifyResult::Failed;
     if (ZovYVerifiedFolderAccess::Tampered(folder))
         return ZovYVerifyResult::Elsewhere;
-    if (!ZovYVerifiedFolderAccess::Probed(folder)) {
-        if (!StillLeadsToHeldFolder(folder)) {
-            ZovYVerifiedFolderAccess::MarkTampered(folder);
-            return ZovYVerifyResult::Elsewhere;
-        }
-        ZovYVerifiedFolderAccess::MarkProbed(folder);
-    }
     const CStringW expected = ZovYJoinFinalPath(folder.FinalPath(), name);
     DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT;
     if (kind == ZovYEntryKind::Folder)
@@ -238,13 +300,24 @@ ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* n
             ZovYVerifiedFolderAccess::MarkTampered(folder);
         return ZovYVerifyResult::Elsewhere;
     }
+    // A file with another name is somebody else's file as well; under Wine its other name, reached
+    // through a folder exchanged at the close, is the one that would go.
+    if (kind == ZovYEntryKind::File && opened.names > 1)
+        return ZovYVerifyResult::HardLinked;
     CStringW actual;
     if (!ZovYGetFinalPath(entry.Get(), actual))
         return ZovYVerifyResult::Failed;
-    if (!ZovYSameFinalPath(actual, expected))
+    if (!ZovYSameFinalPath(actual, expected)) {
+        // This very file, lying in this very folder by another path: the folder's path was being
+        // changed when the file was opened.
+        if (kind == ZovYEntryKind::File && LiesInHeldFolder(actual, folder))
+            ZovYVerifiedFolderAccess::MarkTampered(folder);
         return ZovYVerifyResult::Elsewhere;
+    }
     if (finalPath != nullptr)
         *finalPath = actual;
+    if (identity != nullptr)
+        *identity = opened;
     return ZovYVerifyResult::Ok;
 }
 
@@ -332,7 +405,8 @@ ZovYVerifiedFolder& ZovYVerifiedFolder::operator=(ZovYVerifiedFolder&& other) no
         m_volume = other.m_volume;
         m_index = other.m_index;
         m_tampered = other.m_tampered;
-        m_probed = other.m_probed;
+        m_parent = other.m_parent;
+        other.m_parent = nullptr;
         other.m_handle = INVALID_HANDLE_VALUE;
         other.m_finalPath.Empty();
     }
@@ -347,7 +421,7 @@ void ZovYVerifiedFolder::Close() {
     m_volume = 0;
     m_index = 0;
     m_tampered = false;
-    m_probed = false;
+    m_parent = nullptr;
 }
 
 ZovYVerifyResult ZovYOpenVerifiedFolder(const wchar_t* folder, ZovYVerifiedFolder& verified, bool* isLink) {
@@ -423,12 +497,21 @@ ZovYVerifyResult ZovYVerifySubFolder(const ZovYVerifiedFolder& folder, const wch
                                                  attributes, &subFinal);
     if (result != ZovYVerifyResult::Ok)
         return result;
-    return ZovYVerifiedFolderAccess::Hold(sub, entry.Release(), subFinal) ? ZovYVerifyResult::Ok : ZovYVerifyResult::Failed;
+    if (!ZovYVerifiedFolderAccess::Hold(sub, entry.Release(), subFinal))
+        return ZovYVerifyResult::Failed;
+    ZovYVerifiedFolderAccess::SetParent(sub, &folder);
+    return ZovYVerifyResult::Ok;
 }
 
 namespace {
-// Deletes the verified entry through its handle: gone when the last handle on it closes.
-ZovYVerifyResult DeleteThrough(ZovYFileHandle& entry, DWORD attributes, bool isFile) {
+// Marks the verified entry for deletion through its handle and lets the handle go, with what the
+// entry lies in: `holder` (the held folder whose entry it is; null for a folder taken by its path)
+// and the held folders above it must still have the change times of `before`, read before the entry
+// was opened; otherwise the deletion is withdrawn before the close. After the close (under Wine the
+// deletion takes place then, by name) the holder itself must no longer hold the entry.
+ZovYVerifyResult DeleteThrough(ZovYFileHandle& entry, DWORD attributes, bool isFile, const ZovYVerifiedFolder* holder,
+                               const std::vector<LONGLONG>& before, const wchar_t* name, const Identity& identity,
+                               ZovYVerifiedFolder* heldEntry = nullptr) {
     const bool readOnly = isFile && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (readOnly && !SetAttributes(entry.Get(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
         return ZovYVerifyResult::Failed;
@@ -440,19 +523,48 @@ ZovYVerifyResult DeleteThrough(ZovYFileHandle& entry, DWORD attributes, bool isF
             SetAttributes(entry.Get(), attributes);  // it stays as it was
         return error == ERROR_DIR_NOT_EMPTY ? ZovYVerifyResult::NotEmpty : ZovYVerifyResult::Failed;
     }
-    return ZovYVerifyResult::Ok;  // gone when the handle closes
+    if (holder != nullptr && !UnchangedSince(*holder, before)) {
+        disposition.DeleteFile = FALSE;  // withdrawn: it stays as it was
+        ::SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof disposition);
+        if (readOnly)
+            SetAttributes(entry.Get(), attributes);
+        return ZovYVerifyResult::Elsewhere;
+    }
+    entry.Close();
+    if (heldEntry != nullptr)
+        heldEntry->Close();  // the last handle on it: it goes now
+    if (holder == nullptr)
+        return ZovYVerifyResult::Ok;
+    switch (LookAfterDeletion(ZovYVerifiedFolderAccess::Handle(*holder), name, identity)) {
+    case AfterDeletion::Gone:
+        return ZovYVerifyResult::Ok;
+    case AfterDeletion::Replaced:  // ours went, and the name was taken again at once
+        ZovYVerifiedFolderAccess::MarkTampered(*holder);
+        return ZovYVerifyResult::Ok;
+    case AfterDeletion::StillThere:  // the close deleted by a name that led elsewhere, or nothing
+        ZovYVerifiedFolderAccess::MarkTampered(*holder);
+        return ZovYVerifyResult::Elsewhere;
+    default:
+        ZovYVerifiedFolderAccess::MarkTampered(*holder);
+        return ZovYVerifyResult::Failed;
+    }
 }
 }  // namespace
 
 ZovYVerifyResult ZovYDeleteEntry(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYEntryKind kind) {
     const bool isFile = kind == ZovYEntryKind::File;
     const DWORD access = DELETE | FILE_READ_ATTRIBUTES | (isFile ? FILE_WRITE_ATTRIBUTES : 0);
+    std::vector<LONGLONG> before;
+    if (folder.IsOpen() && !ReadChangeTimes(folder, before))
+        return ZovYVerifyResult::Failed;
     ZovYFileHandle entry;
     DWORD attributes = 0;
-    const ZovYVerifyResult verified = OpenVerified(folder, name, kind, access, entry, attributes, nullptr);
+    Identity identity;
+    const ZovYVerifyResult verified =
+        OpenVerified(folder, name, kind, access, entry, attributes, nullptr, &identity);
     if (verified != ZovYVerifyResult::Ok)
         return verified;
-    return DeleteThrough(entry, attributes, isFile);
+    return DeleteThrough(entry, attributes, isFile, &folder, before, name, identity);
 }
 
 ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder) {
@@ -469,6 +581,11 @@ ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder) {
     if (!ZovYIsPlainEntryName(leaf) || parent.GetLength() <= 4 || shareRoot)
         return ZovYVerifyResult::BadName;
     if (!folder.IsOpen())
+        return ZovYVerifyResult::Failed;
+    // The held folder it was verified in, if any, must not change while it goes.
+    const ZovYVerifiedFolder* holder = ZovYVerifiedFolderAccess::Parent(folder);
+    std::vector<LONGLONG> before;
+    if (holder != nullptr && !ReadChangeTimes(*holder, before))
         return ZovYVerifyResult::Failed;
     // The folder's own entry, opened by its final path: the very folder held, and still lying there.
     ZovYFileHandle entry(::CreateFileW(folderFinalPath, DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
@@ -491,12 +608,7 @@ ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder) {
         return ZovYVerifyResult::Failed;
     if (!ZovYSameFinalPath(actual, folderFinalPath))
         return ZovYVerifyResult::Elsewhere;
-    const ZovYVerifyResult deleted = DeleteThrough(entry, attributes, false);
-    if (deleted == ZovYVerifyResult::Ok) {
-        entry.Close();
-        folder.Close();  // the last handle on it: it goes now
-    }
-    return deleted;
+    return DeleteThrough(entry, attributes, false, holder, before, leaf, held, &folder);
 }
 
 ZovYVerifyResult ZovYDeletePath(const wchar_t* path, ZovYEntryKind kind) {

@@ -3,11 +3,21 @@
 // A deletion names an entry of a folder that was verified once and is held open since, before the
 // work in it began (ZovYVerifiedFolder). The entry itself is opened (never the target of a link),
 // refused when it is a junction or link, when it is not the file or folder that the held folder
-// lists by that name (compared by file identity), or when its own final path is not exactly the
-// folder's final path plus its name, and deleted through that same handle. So neither a link planted
-// in the folder, nor a name that climbs out of it ("..\..\x" is one name on a Unix file system), nor
+// lists by that name (compared by file identity), when it is a file with another name elsewhere (a
+// hard link), or when its own final path is not exactly the folder's final path plus its name, and
+// deleted through that same handle. On Windows that is the whole story: neither a link planted in
+// the folder, nor a name that climbs out of it ("..\..\x" is one name on a Unix file system), nor
 // a folder swapped for a link after it was checked, or again and again while the work goes on, can
 // lead a deletion elsewhere.
+//
+// Under Wine the server deletes a marked file when its handle closes, by the name it was opened
+// by, after a check of its own that the name still leads to the file; a folder on the way exchanged
+// between that check and the unlink sends the deletion elsewhere, and no program can close that
+// gap. So the held folder and the held folders it was verified in must not change from just before
+// the entry is opened until just before its handle closes (their change times, which any exchange
+// of a folder in them moves on); otherwise the deletion is withdrawn. After the close the name must
+// be gone from the held folder itself; otherwise the deletion went elsewhere. Either way the folder
+// is left alone from then on.
 //
 // Under Wine a Unix symbolic link to a file looks like a plain file and opening it opens its target;
 // its final path is the target's, so it is refused by the comparison and both link and target stay.
@@ -20,7 +30,8 @@ enum class ZovYVerifyResult {
     Missing,       // no entry by that name
     BadName,       // a name that no Windows folder entry can hold: "", ".", "..", a separator, ':' ...
     ReparsePoint,  // the entry is a junction, symbolic link or other reparse point
-    Elsewhere,     // its final path is not the folder's final path plus its name
+    HardLinked,    // a file with another name as well: somebody else's file too
+    Elsewhere,     // not the entry the folder lists, or not lying there, or the folder changed meanwhile
     WrongKind,     // a folder where a file was meant, or a file where a folder was meant
     NotEmpty,      // a folder that still holds something
     Failed,        // it could not be opened, read or deleted (access denied, in use, ...)
@@ -52,7 +63,8 @@ bool ZovYGetFinalPath(HANDLE handle, CStringW& finalPath);
 // handle, lists for that name. Under Wine a name is resolved again after the open and a deletion
 // at close goes by that name, so a folder exchanged for a link between those moments could send the
 // deletion elsewhere; pinned to the file that this folder holds, the deletion is refused there
-// instead. One owner; moved, never copied.
+// instead. A folder taken by ZovYVerifySubFolder also knows the held folder it lies in: that one
+// must stay where it is, unmoved, for as long as this one is held. One owner; moved, never copied.
 class ZovYVerifiedFolder {
 public:
     ZovYVerifiedFolder() = default;
@@ -74,13 +86,14 @@ private:
     CStringW m_finalPath;
     DWORD m_volume = 0;
     ULONGLONG m_index = 0;
-    // Set once a file opened by path was not the one this folder lists: a folder on the way is
-    // being exchanged. Wine's server deletes at close by name, after a check of its own that an
+    // The held folder this one was verified in; null for a folder taken by its path.
+    const ZovYVerifiedFolder* m_parent = nullptr;
+    // Set once a deletion here met anything but what it checked: a file opened by path that was not
+    // the one this folder lists or did not lie here, a folder on the way that changed while a
+    // deletion was under way, or a name still here after its deletion. A folder on the way is being
+    // exchanged, and Wine's server deletes at close by name, after a check of its own that an
     // exchange can slip between; so nothing more is deleted in this folder.
     mutable bool m_tampered = false;
-    // Set once the folder's own path was seen leading to it, again and again, before the first
-    // deletion in it.
-    mutable bool m_probed = false;
 };
 
 // Opens `folder` following links on the way to it and in its own name (a user's Desktop under Wine
@@ -100,14 +113,17 @@ ZovYVerifyResult ZovYVerifySubFolder(const ZovYVerifiedFolder& folder, const wch
 
 // Deletes the entry `name` of `folder`: a file (its read-only attribute cleared first, and set
 // again when the deletion fails) or an empty folder (NotEmpty otherwise). Nothing is deleted unless
-// the result is Ok; Elsewhere when the entry opened is not the one that `folder` lists, and, once
-// that happened to a file, from then on for every entry of `folder`.
+// the result is Ok; Elsewhere when the entry opened is not the one that `folder` lists or does not
+// lie there, or when `folder` or a held folder it lies in changed while the deletion was under way,
+// and, once that happened, from then on for every entry of `folder`. A name that the file system
+// reads as another (ending in '.' or ' ') is a BadName.
 ZovYVerifyResult ZovYDeleteEntry(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYEntryKind kind);
 
 // Deletes the held folder itself when it is empty, as the entry of its parent: only when that
-// entry's final path is still exactly its final path and the entry is the very folder held. On Ok
-// the folder is released (it goes when no handle is left on it); otherwise it stays held. BadName
-// for a root.
+// entry's final path is still exactly its final path and the entry is the very folder held, and,
+// for a folder taken by ZovYVerifySubFolder, when the held folders it lies in do not change
+// meanwhile. On Ok the folder is released (it goes when no handle is left on it); otherwise it
+// stays held. BadName for a root.
 ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder);
 
 // Deletes the file or empty folder at `path`: its parent folder is taken here (links on the way to

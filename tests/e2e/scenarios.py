@@ -7,6 +7,8 @@ runs Purvane.exe and checks what is gone and that everything else stays byte for
                  [--keep] [name ...]
 """
 import argparse
+import ctypes
+import ctypes.util
 import fcntl
 import os
 import shutil
@@ -397,7 +399,8 @@ class RacingExchange:
     for as long as it runs."""
 
     LOOP = """
-import ctypes, ctypes.util, os, sys
+import ctypes, ctypes.util, os, signal, sys
+signal.signal(signal.SIGINT, signal.default_int_handler)  # even when started with SIGINT ignored
 libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
 folder, link = os.fsencode(sys.argv[1]), os.fsencode(sys.argv[2])
 count = 0
@@ -519,6 +522,174 @@ SCENARIOS.update({f().name: f for f in (leftover_long_product_folder, leftover_r
                                         shortcuts_racing_exchange)})
 
 
+# --- folders exchanged from the first deletion in them on ---------------------------------------
+
+class LateExchange:
+    """Exchanges folders with other folders or with links to them, from the first deletion in each on.
+
+    pairs: [(folder, partner)] as Unix paths: the partner (a link made beforehand, or a plain folder)
+    changes places with the folder atomically (renameat2 with RENAME_EXCHANGE). A process of its own
+    per pair watches the folder (inotify) and starts only once the first entry in it was deleted, so
+    that whatever a program checks before its first deletion there sees nothing; then it exchanges
+    in a tight loop, or ("pause") exchanges, waits 50 us, exchanges back and waits 50 us, until
+    stop(), which ends the processes and puts every folder back by its inode. rhythms: one per pair."""
+
+    LOOP = """
+import ctypes, ctypes.util, os, select, signal, sys, time
+signal.signal(signal.SIGINT, signal.default_int_handler)  # even when started with SIGINT ignored
+libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+folder, partner, rhythm = os.fsencode(sys.argv[1]), os.fsencode(sys.argv[2]), sys.argv[3]
+fd = libc.inotify_init1(os.O_NONBLOCK)
+if fd < 0 or libc.inotify_add_watch(fd, folder, 0x200) < 0:  # IN_DELETE
+    sys.exit("inotify")
+print("watching", flush=True)
+count = 0
+try:
+    while not select.select([fd], [], [], 1)[0]:
+        pass
+    while True:
+        # renameat2 (316 on x86_64) with RENAME_EXCHANGE (2), both paths from the current folder (-100)
+        if libc.syscall(316, -100, folder, -100, partner, 2) != 0:
+            break
+        count += 1
+        if rhythm == "pause":
+            time.sleep(0.00005)
+            if libc.syscall(316, -100, folder, -100, partner, 2) != 0:
+                break
+            count += 1
+            time.sleep(0.00005)
+except KeyboardInterrupt:
+    pass
+print(count, flush=True)
+"""
+
+    def __init__(self, pairs, rhythms):
+        self.pairs = list(pairs)
+        self.exchanges = []
+        self._inodes = [os.lstat(f).st_ino for f, _ in self.pairs]
+        self._processes = [subprocess.Popen([sys.executable, "-c", self.LOOP, f, p, r], stdout=subprocess.PIPE)
+                           for (f, p), r in zip(self.pairs, rhythms)]
+        for p in self._processes:  # watching before the program starts
+            if p.stdout.readline().strip() != b"watching":
+                raise RuntimeError("an exchanger did not start")
+
+    def stop(self):
+        """Ends the exchanges and puts the folders back; the folders that could not be put back."""
+        for p in self._processes:
+            p.send_signal(signal.SIGINT)
+        for p in self._processes:
+            out, _ = p.communicate(timeout=60)
+            self.exchanges.append(int(out.split()[-1]) if out.split() else 0)
+        libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+        for (folder, partner), inode in zip(self.pairs, self._inodes):
+            if os.lstat(folder).st_ino != inode:
+                libc.syscall(316, -100, os.fsencode(folder), -100, os.fsencode(partner), 2)
+        return [f for (f, _), inode in zip(self.pairs, self._inodes) if os.lstat(f).st_ino != inode]
+
+
+class LateRacingScenario(Scenario):
+    """A scenario whose folders are exchanged from the first deletion in each on (LateExchange).
+
+    exchanges: [(folder, partner, outside)] on C:: `partner` is either a link (made at set-up,
+    outside every folder that Purvane looks at) that leads to `outside`, or `outside` itself; the
+    folders alternate between a tight loop and exchanges with pauses (LateExchange).
+    hard_links: [(folder, outside, names)]: each name in the folder is made a hard link of the same
+    name in `outside` (written at set-up). Everything outside the exchanged folders, the outside
+    folders first, must stay byte for byte, under every name it had."""
+
+    def __init__(self, name, exchanges=(), hard_links=(), copies=(), **kwargs):
+        super().__init__(name, **kwargs)
+        self.exchanges = list(exchanges)
+        self.rhythms = ["tight" if i % 2 == 0 else "pause" for i in range(len(self.exchanges))]
+        self.hard_links = list(hard_links)
+        self.copies = list(copies)
+        self.links += [(partner, outside) for _, partner, outside in self.exchanges if partner != outside]
+
+
+LEFTOVER_RACE_FOLDERS = (("colormodedata", "q3d"), ("defaultdeveloppresets", "qvq"), ("iccprofiles", "icc"),
+                         ("res", "bmp"), ("defaultpresets", "qtf"), ("defaultprintpresets", "qvq"),
+                         ("manual", "pdf"))
+
+
+def leftover_late_exchange(hard, count=800, plain=60):
+    """Table sub-folders exchanged from their first deletion on, with links to folders of same-named
+    files and with those folders themselves; with `hard`, the files are hard links of the outside
+    ones (a few plain files among them, so that deletions start)."""
+    b7 = Edition(TABLE_B[6], msi=False)
+    folder = "C:\\Program Files\\ZOV\\Korvessa Pro 5 Beta"
+    files = table_files()
+    folders, exchanges, hard_links = {}, [], []
+    for i, (sub, extension) in enumerate(LEFTOVER_RACE_FOLDERS):
+        for n in list(files):
+            if n.startswith(sub + "/"):
+                del files[n]
+        names = racing_names(extension, count)
+        outside = "C:\\Users\\Public\\Documents\\Late " + sub
+        folders[outside] = {n: ("%s outside\n" % n).encode() for n in names}
+        if hard:
+            hard_links.append((folder + "\\" + sub, outside, names))
+            files.update({sub + "/plain%03d.%s" % (k, extension): b"plain\n" for k in range(plain)})
+        else:
+            files.update({sub + "/" + n: b"inside\n" for n in names})
+        # Folder and link exchanges, each in both rhythms.
+        partner = outside if i % 4 >= 2 else "C:\\Race\\" + sub
+        exchanges.append((folder + "\\" + sub, partner, outside))
+    folders[folder] = files
+    folders["C:\\Race"] = {}
+    kind = "hard links of files outside" if hard else "plain files"
+    return LateRacingScenario(
+        "leftover_late_exchange" + ("_hard_links" if hard else ""),
+        describe="table sub-folders of %s exchanged with folders and links from their first deletion on: "
+                 "nothing outside is deleted" % kind,
+        editions=[b7], maker=None, directory=folder, folders=folders, exchanges=exchanges,
+        hard_links=hard_links, gone_keys=uninstall_keys(b7), gone_files=[folder + "\\" + n for n in TABLE_FILES])
+
+
+def shortcuts_late_exchange(hard, menus=4, count=600, plain=40):
+    """Start-menu folders of matching shortcuts exchanged from their first deletion on, with links to
+    folders of same-named shortcuts and with those folders themselves; with `hard`, the shortcuts are
+    hard links of the outside ones (a few plain copies among them, so that deletions start)."""
+    a = Edition(TABLE_A[1], msi=False)
+    app = "C:\\App\\x.exe"
+    template = "C:\\Templates\\App.lnk"
+    names = racing_names("lnk", count)
+    folders, exchanges, copies, hard_links = {"C:\\App": {"x.exe": b"app\n"}, "C:\\Race": {}}, [], [], []
+    for i in range(menus):
+        # A folder of its own around each: one that changes stops the deletions below its parent.
+        group = ("%STARTMENU%" if i % 2 else "%COMMON_STARTMENU%") + "\\Programs\\Late %d" % i
+        folders[group] = {"keeper.txt": b"keeps the folder\n"}
+        menu = group + "\\Race"
+        outside = "C:\\Users\\Public\\Documents\\Late shortcuts %d" % i
+        folders[menu], folders[outside] = {}, {}
+        partner = outside if i % 4 >= 2 else "C:\\Race\\menu %d" % i
+        exchanges.append((menu, partner, outside))
+        if hard:
+            copies.append((template, [outside], names))
+            copies.append((template, [menu], ["plain%03d.lnk" % k for k in range(plain)]))
+            hard_links.append((menu, outside, names))
+        else:
+            copies.append((template, [menu, outside], names))
+    kind = "hard links of shortcuts outside" if hard else "plain shortcuts"
+    return LateRacingScenario(
+        "shortcuts_late_exchange" + ("_hard_links" if hard else ""),
+        describe="start-menu folders of %s exchanged with folders and links from their first deletion on: "
+                 "nothing outside is deleted" % kind,
+        editions=[a], maker=None, directory="C:\\App", folders=folders, exchanges=exchanges, copies=copies,
+        hard_links=hard_links, shortcuts=[(template, "plain", app)], gone_keys=uninstall_keys(a))
+
+
+# Wine's server deletes a file at close by its name, after a check of its own that the name still
+# leads to the file; an exchange can slip between the two. These attackers wait until a folder's
+# first deletion has passed every look that comes before it; the hard links would pass even Wine's
+# own check (the outside name leads to the very same file).
+SCENARIOS.update({
+    "leftover_late_exchange_hard_links": lambda: leftover_late_exchange(True),
+    "leftover_late_exchange": lambda: leftover_late_exchange(False),
+    "shortcuts_late_exchange_hard_links": lambda: shortcuts_late_exchange(True),
+    "shortcuts_late_exchange": lambda: shortcuts_late_exchange(False, menus=12, count=200),
+})
+
+
 # --- running them ------------------------------------------------------------------------------
 
 def expand_shell_folders(pfx, sc):
@@ -530,9 +701,11 @@ def expand_shell_folders(pfx, sc):
     sc.unix_names = [(x(folder), name, data) for folder, name, data in sc.unix_names]
     sc.read_only = [x(p) for p in sc.read_only]
     sc.gone_files = [x(p) for p in sc.gone_files]
-    if isinstance(sc, RacingScenario):
+    if isinstance(sc, (RacingScenario, LateRacingScenario)):
         sc.exchanges = [(x(f), x(link), x(outside)) for f, link, outside in sc.exchanges]
         sc.copies = [(x(f), [x(d) for d in folders], names) for f, folders, names in sc.copies]
+    if isinstance(sc, LateRacingScenario):
+        sc.hard_links = [(x(f), x(outside), names) for f, outside, names in sc.hard_links]
 
 
 def set_up(pfx, sc, workdir, shortcut_tool=None):
@@ -626,6 +799,9 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
             for folder in folders:
                 for n in names:
                     shutil.copyfile(pfx.unix(source), os.path.join(pfx.unix(folder), n))
+        for folder, outside, names in getattr(sc, "hard_links", ()):
+            for n in names:
+                os.link(os.path.join(pfx.unix(outside), n), os.path.join(pfx.unix(folder), n))
         if sc.probe_remove:
             out = pfx.wine(probe, "remove", sc.probe_remove).stdout.decode(errors="replace")
             found = dict(line.split("\t", 1) for line in out.splitlines() if "\t" in line)
@@ -660,7 +836,9 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
         problems += ["set-up: missing: " + f for f in sc.gone_files if c_to_rel(f) not in before.files]
         swapper = SwapOnFirstDeletion(*(pfx.unix(p) for p in sc.swap)) if sc.swap else None
         exchanges = getattr(sc, "exchanges", ())
-        racer = RacingExchange([(pfx.unix(f), pfx.unix(link)) for f, link, _ in exchanges]) if exchanges else None
+        pairs = [(pfx.unix(f), pfx.unix(partner)) for f, partner, _ in exchanges]
+        late = isinstance(sc, LateRacingScenario)
+        racer = (LateExchange(pairs, sc.rhythms) if late else RacingExchange(pairs)) if exchanges else None
         try:
             exit_code = run_purvane(pfx, purvane)
         finally:
@@ -668,13 +846,20 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
                 swapper.stop()
             if racer:
                 unrestored = racer.stop()
-        if racer:
+        if racer and late:
+            problems += ["set-up: not put back: " + f for f in unrestored]
+            # The first folder reached must have started its exchanges; a folder reached after one
+            # that changes may be left alone before any deletion in it.
+            if not any(racer.exchanges):
+                problems.append("set-up: no deletion started any exchanges")
+            print("    exchanges per folder from its first deletion on: %s" % racer.exchanges)
+        elif racer:
             problems += ["set-up: not put back: " + f for f in unrestored]
             if racer.exchanges < 1000:
                 problems.append("set-up: only %d exchanges during the run" % racer.exchanges)
             left = sum(len(os.listdir(pfx.unix(f))) for f, _, _ in exchanges if os.path.isdir(pfx.unix(f)))
             print("    %d exchanges during the run; %d of the exchanged folders' entries left" %
-                  (racer.exchanges, left))
+                  (sum(racer.exchanges) if late else racer.exchanges, left))
         if exit_code != 0:
             problems.append("Purvane.exe ended with exit code %d" % exit_code)
         if swapper and not swapper.left:

@@ -92,6 +92,17 @@ inline bool MakeLink(const std::wstring& folder, const std::wstring& name, const
     return WaitFor([&] { return Lists(folder, name); });
 }
 
+// Makes `folder\name` a second name (a hard link) of the file `target` (a Windows path).
+inline bool MakeHardLink(const std::wstring& folder, const std::wstring& name, const std::wstring& target) {
+    const std::string unixFolder = UnixPath(folder), unixTarget = UnixPath(target);
+    if (unixFolder.empty() || unixTarget.empty())
+        return false;
+    std::string unixName(name.begin(), name.end());
+    if (!StartTool(L"ln", {"--", unixTarget, unixFolder + "/" + unixName}))
+        return false;
+    return WaitFor([&] { return Lists(folder, name); });
+}
+
 // Renames the file `folder\from` to `to`, a Unix name that may hold characters that Windows names
 // never hold (a backslash, for one).
 inline bool RenameToUnixName(const std::wstring& folder, const std::wstring& from, const std::string& to) {

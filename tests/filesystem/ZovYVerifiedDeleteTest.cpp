@@ -19,8 +19,8 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 
 // Deletes a test tree by plain means, never entering a linked folder.
 const char* ResultName(ZovYVerifyResult r) {
-    static const char* const names[] = {"Ok", "Missing", "BadName", "ReparsePoint", "Elsewhere", "WrongKind",
-                                        "NotEmpty", "Failed"};
+    static const char* const names[] = {"Ok", "Missing", "BadName", "ReparsePoint", "HardLinked", "Elsewhere",
+                                        "WrongKind", "NotEmpty", "Failed"};
     return names[static_cast<int>(r)];
 }
 
@@ -247,6 +247,9 @@ TEST_F(VerifiedDeleteTest, LinksAreRefusedAndTheirTargetsStay) {
     EXPECT_TRUE(TestPathExists(outside + L"\\empty"));
     for (const wchar_t* name : {L"link.icc", L"linked", L"self.icc"})
         EXPECT_TRUE(wine_unix::Lists(folder, name)) << Narrow(name);
+    // A link planted in the folder is refused, and that is all: the folder's own files still go.
+    WriteBytes(folder + L"\\plain.icc", "plain");
+    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeleteEntry(verified, L"plain.icc", ZovYEntryKind::File));
 
     // The folder's own name a link: followed for its final path, and reported.
     CStringW linkedFinal, outsideFinal;
@@ -333,6 +336,125 @@ TEST_F(VerifiedDeleteTest, FoldersBeyondTheUsualPathLength) {
     EXPECT_FALSE(TestPathExists(deep));
     for (size_t i = chain.size() - 1; i > 0; --i)
         EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeletePath(chain[i - 1].c_str(), ZovYEntryKind::Folder));
+}
+
+// A file of the folder that is also a file outside it (a hard link): the deletion would take a
+// name of somebody else's file, and under Wine, through a folder exchanged at the close, the outside
+// name itself. It stays under both names; the folder's other files still go.
+TEST_F(VerifiedDeleteTest, HardLinkedFilesStay) {
+    if (!UnixSideReachable())
+        GTEST_SKIP() << "not under Wine";
+    ASSERT_TRUE(wine_unix::MakeHardLink(folder, L"shared.icc", outside + L"\\victim.icc"));
+    WriteBytes(folder + L"\\own.icc", "own");
+    EXPECT_RESULT(ZovYVerifyResult::HardLinked, ZovYDeleteEntry(verified, L"shared.icc", ZovYEntryKind::File));
+    EXPECT_RESULT(ZovYVerifyResult::HardLinked,
+                  ZovYDeletePath((outside + L"\\victim.icc").c_str(), ZovYEntryKind::File));
+    EXPECT_EQ(ReadTestFile(folder + L"\\shared.icc"), victimBytes);
+    EXPECT_EQ(ReadTestFile(outside + L"\\victim.icc"), victimBytes);
+    EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeleteEntry(verified, L"own.icc", ZovYEntryKind::File));
+    EXPECT_FALSE(TestPathExists(folder + L"\\own.icc"));
+}
+
+// A name that the file system reads as its twin ("doc.lnk." opens "doc.lnk") is refused before it
+// is opened: it is no sign of a folder being exchanged, and the twin still goes.
+TEST_F(VerifiedDeleteTest, NamesReadAsTheirTwinsAreRefused) {
+    if (!UnixSideReachable())
+        GTEST_SKIP() << "not under Wine";
+    for (const char* odd : {"doc.lnk.", "doc.lnk "}) {
+        SCOPED_TRACE(odd);
+        WriteBytes(folder + L"\\doc.lnk", "twin");
+        WriteBytes(folder + L"\\odd", "odd");
+        ASSERT_TRUE(wine_unix::RenameToUnixName(folder, L"odd", odd));
+        const std::wstring oddName = wine_unix::Widen(odd);
+        EXPECT_RESULT(ZovYVerifyResult::BadName, ZovYDeleteEntry(verified, oddName.c_str(), ZovYEntryKind::File));
+        EXPECT_TRUE(wine_unix::Lists(folder, oddName));
+        EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeleteEntry(verified, L"doc.lnk", ZovYEntryKind::File));
+        EXPECT_FALSE(wine_unix::Lists(folder, L"doc.lnk"));
+    }
+}
+
+// A held sub-folder exchanged after a first deletion in it: every look that comes before a first
+// deletion has passed, and the folder's path now leads to another folder. The entry opened by that
+// path is not the one the held folder lists (with a plain folder in its place even its final path is
+// the expected one), so it stays, and the held folder is left alone from then on.
+TEST_F(VerifiedDeleteTest, ExchangedAfterAFirstDeletion) {
+    if (!UnixSideReachable())
+        GTEST_SKIP() << "not under Wine";
+    for (const bool byLink : {false, true}) {
+        SCOPED_TRACE(byLink ? "exchanged for a link" : "exchanged for a plain folder");
+        const std::wstring res = folder + L"\\res";
+        ASSERT_TRUE(::CreateDirectoryW(res.c_str(), nullptr));
+        for (const wchar_t* name : {L"a.bmp", L"b.bmp", L"c.bmp"})
+            WriteBytes(res + L"\\" + name, "inside");
+        ZovYVerifiedFolder held;
+        ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", held), ZovYVerifyResult::Ok);
+        EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeleteEntry(held, L"a.bmp", ZovYEntryKind::File));
+
+        const std::wstring other = byLink ? outside : res;
+        ASSERT_TRUE(::MoveFileW(res.c_str(), (folder + L"\\res.old").c_str()));
+        if (byLink)
+            ASSERT_TRUE(wine_unix::MakeLink(folder, L"res", outside));
+        else
+            ASSERT_TRUE(::CreateDirectoryW(res.c_str(), nullptr));
+        WriteBytes(other + L"\\b.bmp", victimBytes);
+        WriteBytes(other + L"\\c.bmp", victimBytes);
+
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"b.bmp", ZovYEntryKind::File));
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"c.bmp", ZovYEntryKind::File));
+        for (const wchar_t* name : {L"b.bmp", L"c.bmp"}) {
+            EXPECT_EQ(ReadTestFile(other + L"\\" + name), victimBytes) << Narrow(name);
+            EXPECT_EQ(ReadTestFile(folder + L"\\res.old\\" + name), "inside") << Narrow(name);
+        }
+        held.Close();
+        wine_unix::StartTool(L"rm", {"-rf", "--", wine_unix::UnixPath(res), wine_unix::UnixPath(folder + L"\\res.old")});
+        ASSERT_TRUE(wine_unix::WaitFor([&] { return !wine_unix::Lists(folder, L"res") &&
+                                                    !wine_unix::Lists(folder, L"res.old"); }));
+        ::DeleteFileW((outside + L"\\b.bmp").c_str());
+        ::DeleteFileW((outside + L"\\c.bmp").c_str());
+    }
+}
+
+// The held folder moved away and a link to it put in its place: its files are reached by a path
+// through the link, and each is the very file it lists, but its final path is not where the folder
+// was held. The folder's path is being changed: it is left alone, even once it is back.
+TEST_F(VerifiedDeleteTest, FolderMovedUnderALinkIsLeftAlone) {
+    if (!UnixSideReachable())
+        GTEST_SKIP() << "not under Wine";
+    const std::wstring res = folder + L"\\res", moved = folder + L"\\res.moved";
+    ASSERT_TRUE(::CreateDirectoryW(res.c_str(), nullptr));
+    for (const wchar_t* name : {L"a.bmp", L"b.bmp"})
+        WriteBytes(res + L"\\" + name, "inside");
+    ZovYVerifiedFolder held;
+    ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", held), ZovYVerifyResult::Ok);
+    ASSERT_TRUE(::MoveFileW(res.c_str(), moved.c_str()));
+    ASSERT_TRUE(wine_unix::MakeLink(folder, L"res", moved));
+    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"a.bmp", ZovYEntryKind::File));
+    // Put back: the link gone, the folder where it was held.
+    wine_unix::StartTool(L"rm", {"-f", "--", wine_unix::UnixPath(res)});
+    ASSERT_TRUE(wine_unix::WaitFor([&] { return !wine_unix::Lists(folder, L"res"); }));
+    ASSERT_TRUE(::MoveFileW(moved.c_str(), res.c_str()));
+    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"b.bmp", ZovYEntryKind::File));
+    for (const wchar_t* name : {L"a.bmp", L"b.bmp"})
+        EXPECT_EQ(ReadTestFile(res + L"\\" + name), "inside") << Narrow(name);
+}
+
+// After the close the name must be gone from the held folder itself. Wine reports no pending
+// deletion: with somebody else's handle still open the name is still there after the close, which
+// is what a deletion sent elsewhere looks like, and the folder is left alone from then on. (Windows
+// reports the pending deletion, and the file goes when the other handle closes.)
+TEST_F(VerifiedDeleteTest, NameStillThereAfterTheCloseLeavesTheFolder) {
+    if (!UnixSideReachable())
+        GTEST_SKIP() << "not under Wine";
+    WriteBytes(folder + L"\\held.bmp", "held");
+    WriteBytes(folder + L"\\next.bmp", "next");
+    HANDLE other = ::CreateFileW((folder + L"\\held.bmp").c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(verified, L"held.bmp", ZovYEntryKind::File));
+    ::CloseHandle(other);
+    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(verified, L"next.bmp", ZovYEntryKind::File));
+    EXPECT_EQ(ReadTestFile(folder + L"\\next.bmp"), "next");
 }
 
 }  // namespace
