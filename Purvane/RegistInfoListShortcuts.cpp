@@ -66,6 +66,7 @@ bool OrdinaryPathNamesExactly(const wchar_t* name) {
 struct FolderEntry {
     CStringW name;
     bool isFolder;
+    bool isLink;  // a junction or link by the listing's attributes
 };
 
 // The entries of the folder (by its final path), read to the end before anything in it is deleted.
@@ -85,7 +86,8 @@ bool ListFolder(const CStringW& folderFinal, std::vector<FolderEntry>& entries) 
         // entry deleted; a folder would lead the examination to another folder's files.
         if (!OrdinaryPathNamesExactly(data.cFileName))
             continue;
-        entries.push_back({CStringW(data.cFileName), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+        entries.push_back({CStringW(data.cFileName), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                           (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     } while (::FindNextFileW(search.Get(), &data));
     return true;
 }
@@ -113,6 +115,10 @@ void TargetFromIDList(ZovYshShellLink& link, CStringW& target) {
 // Whether the shortcut at `path` is to be removed: one Windows Installer knows by its product code
 // (and only then), any other by its target lying in `folder`.
 bool ShortcutMatches(const CString& code, const CString& folder, const CStringW& path) {
+    // The shell's attribute query takes paths shorter than MAX_PATH only: a longer one is never
+    // reported as a link (Wine spends some milliseconds finding that out).
+    if (path.GetLength() >= MAX_PATH)
+        return false;
     SHFILEINFOW info = {};
     if (::SHGetFileInfoW(path, 0, &info, sizeof info, SHGFI_ATTRIBUTES) == 0 || (info.dwAttributes & SFGAO_LINK) == 0)
         return false;
@@ -172,30 +178,69 @@ namespace {
 // entered below it.
 const int kMaxFolderDepth = 256;
 
-bool RemoveShortcutsBelow(const CString& code, const CString& folder, const ZovYVerifiedFolder& searchFolder, int depth) {
+// A folder of the walk. It is held (verified from the held folder above it, down from the shell
+// folder) only once something in it is to be deleted: a folder that only leads deeper, or whose
+// shortcuts all stay, costs no check, whatever its depth. Reading a shortcut deletes nothing; every
+// deletion goes through the held folder.
+class WalkFolder {
+public:
+    WalkFolder(const WalkFolder* parent, const CStringW& name)
+        : m_parent(parent), m_name(name), m_path(ZovYJoinFinalPath(parent->Path(), name)) {}
+    explicit WalkFolder(ZovYVerifiedFolder&& shellFolder)
+        : m_held(static_cast<ZovYVerifiedFolder&&>(shellFolder)), m_path(m_held.FinalPath()) {}
+    WalkFolder(const WalkFolder&) = delete;
+    WalkFolder& operator=(const WalkFolder&) = delete;
+
+    // Its final path as the walk reaches it (its parent's plus its name).
+    const CStringW& Path() const { return m_path; }
+    // The folder held, or null when it (or a folder above it) is not a plain folder lying exactly
+    // there: a junction or link may lead out of the shell folders.
+    ZovYVerifiedFolder* Held() {
+        if (m_held.IsOpen())
+            return &m_held;
+        if (m_refused || m_parent == nullptr)
+            return nullptr;
+        ZovYVerifiedFolder* above = const_cast<WalkFolder*>(m_parent)->Held();
+        if (above == nullptr || ZovYVerifySubFolder(*above, m_name, m_held) != ZovYVerifyResult::Ok) {
+            m_refused = true;
+            return nullptr;
+        }
+        return &m_held;
+    }
+    ZovYVerifiedFolder* HeldIfTaken() { return m_held.IsOpen() ? &m_held : nullptr; }
+
+private:
+    const WalkFolder* m_parent = nullptr;
+    CStringW m_name;
+    ZovYVerifiedFolder m_held;
+    CStringW m_path;
+    bool m_refused = false;
+};
+
+bool RemoveShortcutsBelow(const CString& code, const CString& folder, WalkFolder& searchFolder, int depth) {
     std::vector<FolderEntry> entries;
-    if (!ListFolder(searchFolder.FinalPath(), entries))
+    if (!ListFolder(searchFolder.Path(), entries))
         return false;
     bool removed = false;
     for (const FolderEntry& entry : entries) {
         if (entry.isFolder) {
-            if (entry.name.GetAt(0) == L'.' || depth >= kMaxFolderDepth)
+            // A junction or link is never entered: it may lead out of the shell folders.
+            if (entry.name.GetAt(0) == L'.' || entry.isLink || depth >= kMaxFolderDepth)
                 continue;
-            // Only a plain folder lying exactly here is entered: a junction or link may lead out
-            // of the shell folders.
-            ZovYVerifiedFolder sub;
-            if (ZovYVerifySubFolder(searchFolder, entry.name, sub) != ZovYVerifyResult::Ok)
-                continue;
-            // A sub-folder is removed only when this pass emptied it; one empty before stays.
-            if (RemoveShortcutsBelow(code, folder, sub, depth + 1) && ZovYDeleteVerifiedFolder(sub) == ZovYVerifyResult::Ok)
+            WalkFolder sub(&searchFolder, entry.name);
+            // A sub-folder is removed only when this pass emptied it (it was held for that); one
+            // empty before stays.
+            if (RemoveShortcutsBelow(code, folder, sub, depth + 1) && sub.HeldIfTaken() != nullptr &&
+                ZovYDeleteVerifiedFolder(*sub.HeldIfTaken()) == ZovYVerifyResult::Ok)
                 removed = true;
             continue;
         }
-        if (!ShortcutMatches(code, folder, OrdinaryPath(ZovYJoinFinalPath(searchFolder.FinalPath(), entry.name))))
+        if (!ShortcutMatches(code, folder, OrdinaryPath(ZovYJoinFinalPath(searchFolder.Path(), entry.name))))
             continue;
-        // Deleted as this folder's entry, never through a link: a shortcut that is a link to a
+        // Deleted as the held folder's entry, never through a link: a shortcut that is a link to a
         // file elsewhere stays, and so does that file.
-        if (ZovYDeleteEntry(searchFolder, entry.name, ZovYEntryKind::File) == ZovYVerifyResult::Ok)
+        ZovYVerifiedFolder* held = searchFolder.Held();
+        if (held != nullptr && ZovYDeleteEntry(*held, entry.name, ZovYEntryKind::File) == ZovYVerifyResult::Ok)
             removed = true;
     }
     return removed;
@@ -207,5 +252,6 @@ bool CRegistInfoList::RemoveShortcutsInFolder(const CString& code, const CString
     ZovYVerifiedFolder verified;
     if (ZovYOpenVerifiedFolder(searchFolder, verified) != ZovYVerifyResult::Ok)
         return false;
-    return RemoveShortcutsBelow(code, folder, verified, 0);
+    WalkFolder shellFolder(static_cast<ZovYVerifiedFolder&&>(verified));
+    return RemoveShortcutsBelow(code, folder, shellFolder, 0);
 }

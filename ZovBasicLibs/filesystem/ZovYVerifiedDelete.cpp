@@ -56,19 +56,62 @@ bool SplitLast(const CStringW& full, CStringW& parent, CStringW& leaf) {
     return !leaf.IsEmpty();
 }
 
+typedef NTSTATUS(NTAPI* QueryDirectoryFile)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                            FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING, BOOLEAN);
+typedef NTSTATUS(NTAPI* QueryObject)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+typedef NTSTATUS(NTAPI* QueryFileInformation)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, ULONG);
+typedef NTSTATUS(NTAPI* CreateFileNt)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                      ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+
+template <typename Function>
+Function NtFunction(const char* name) {
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name)))
+                            : nullptr;
+}
+
 struct Identity {
     DWORD volume = 0;
     ULONGLONG index = 0;
     DWORD names = 1;  // its number of names (hard links)
 };
 
-bool ReadIdentity(HANDLE handle, Identity& identity) {
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!::GetFileInformationByHandle(handle, &info))
+// The file's index alone (FileInternalInformation). Asked apart from the rest: Wine answers
+// GetFileInformationByHandle with the file's name and its volume's too, each of which costs a
+// lookup that grows with the path's depth.
+bool ReadIndex(HANDLE handle, ULONGLONG& index) {
+    static const QueryFileInformation query = NtFunction<QueryFileInformation>("NtQueryInformationFile");
+    LARGE_INTEGER internal = {};
+    IO_STATUS_BLOCK io = {};
+    if (query == nullptr || query(handle, &io, &internal, sizeof internal, 6) != 0)
         return false;
-    identity.volume = info.dwVolumeSerialNumber;
-    identity.index = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    identity.names = info.nNumberOfLinks;
+    index = static_cast<ULONGLONG>(internal.QuadPart);
+    return true;
+}
+
+bool ReadIdentity(HANDLE handle, Identity& identity) {
+    static const QueryFileInformation query = NtFunction<QueryFileInformation>("NtQueryInformationFile");
+    static const QueryFileInformation volume = NtFunction<QueryFileInformation>("NtQueryVolumeInformationFile");
+    struct {
+        LARGE_INTEGER allocation, size;
+        ULONG links;
+        BOOLEAN deletePending, directory;
+    } standard = {};  // FileStandardInformation
+    struct {
+        LARGE_INTEGER created;
+        ULONG serial, labelLength;
+        BOOLEAN objects;
+        WCHAR label[64];
+    } fsVolume = {};  // FileFsVolumeInformation; a longer label is cut short, the serial is there
+    IO_STATUS_BLOCK io = {};
+    if (query == nullptr || volume == nullptr || !ReadIndex(handle, identity.index) ||
+        query(handle, &io, &standard, sizeof standard, 5) != 0)
+        return false;
+    const NTSTATUS read = volume(handle, &io, &fsVolume, sizeof fsVolume, 1);
+    if (read != 0 && read != static_cast<NTSTATUS>(0x80000005))  // STATUS_BUFFER_OVERFLOW
+        return false;
+    identity.volume = fsVolume.serial;
+    identity.names = standard.links;
     return true;
 }
 
@@ -86,19 +129,6 @@ bool IsOpenOn(const ZovYFileHandle& handle, const Identity& wanted) {
            read.index == wanted.index;
 }
 
-typedef NTSTATUS(NTAPI* QueryDirectoryFile)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
-                                            FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING, BOOLEAN);
-typedef NTSTATUS(NTAPI* QueryObject)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
-typedef NTSTATUS(NTAPI* CreateFileNt)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
-                                      ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
-
-template <typename Function>
-Function NtFunction(const char* name) {
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name)))
-                            : nullptr;
-}
-
 enum class Listed { Found, Missing, Failed };
 
 // The file index and attributes that the held folder lists for exactly `name`, read through a
@@ -112,7 +142,8 @@ Listed ListedEntry(HANDLE folder, const Identity& folderIdentity, const wchar_t*
     if (query == nullptr || length > 255)
         return Listed::Failed;
     ZovYFileHandle listing(::ReOpenFile(folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS));
-    if (!IsOpenOn(listing, folderIdentity))
+    ULONGLONG listingIndex = 0;  // reopened from the held handle: the volume is the same
+    if (!listing.IsOpen() || !ReadIndex(listing.Get(), listingIndex) || listingIndex != folderIdentity.index)
         return Listed::Failed;
     // Room for one entry with the longest name a folder holds.
     std::vector<ULONGLONG> buffer((sizeof(FILE_ID_BOTH_DIR_INFORMATION) + 256 * sizeof(WCHAR)) / sizeof(ULONGLONG) + 1);

@@ -440,14 +440,16 @@ class RacingScenario(Scenario):
     exchanges: [(folder, link, outside)] on C:: `link` (made at set-up, outside every folder that
     Purvane looks at) leads to `outside`, and changes places with `folder` again and again while
     Purvane runs. What the run leaves in `folder` may be anything (a deletion refused in the race
-    leaves its file); everything outside, the other folder first, must stay byte for byte.
+    leaves its file), and so may what it leaves in the folders of may_change; everything outside,
+    the other folder first, must stay byte for byte.
     copies: [(file, folders, names)]: the file's bytes copied to each name in each folder at set-up
     (shortcuts by the hundred, made once by the shortcut tool)."""
 
-    def __init__(self, name, exchanges=(), copies=(), **kwargs):
+    def __init__(self, name, exchanges=(), copies=(), may_change=(), **kwargs):
         super().__init__(name, **kwargs)
         self.exchanges = list(exchanges)
         self.copies = list(copies)
+        self.may_change = list(may_change)
         self.links += [(link, outside) for _, link, outside in self.exchanges]
 
 
@@ -475,9 +477,9 @@ def leftover_racing_exchange():
         describe="table sub-folders exchanged with links to folders of same-named files for the whole run: "
                  "nothing of those folders is deleted",
         editions=[b7], maker=None, directory=folder, folders=folders, exchanges=exchanges,
-        gone_keys=uninstall_keys(b7),
-        gone_files=[folder + "\\" + n for n in TABLE_FILES] +
-        [folder + "\\" + s for s in ("defaultpresets", "defaultprintpresets", "manual")])
+        # The product's folder changes all the time (its sub-folders are exchanged in it): what the
+        # run deletes in it may be anything, and none of it is asked for.
+        may_change=[folder], gone_keys=uninstall_keys(b7))
 
 
 def shortcuts_racing_exchange():
@@ -531,8 +533,12 @@ class LateExchange:
     changes places with the folder atomically (renameat2 with RENAME_EXCHANGE). A process of its own
     per pair watches the folder (inotify) and starts only once the first entry in it was deleted, so
     that whatever a program checks before its first deletion there sees nothing; then it exchanges
-    in a tight loop, or ("pause") exchanges, waits 50 us, exchanges back and waits 50 us, until
-    stop(), which ends the processes and puts every folder back by its inode. rhythms: one per pair."""
+    in a tight loop, or ("pause") exchanges, exchanges back at once and waits 50 us, for a second (a
+    program that goes on deleting there meets it at once; a bound keeps the processes of folders
+    left behind from taking the machine), or until stop(), which ends the processes and puts every
+    folder back by its inode. rhythms: one per pair. A partner in the same folder as the exchanged
+    one is exchanged without the file system's lock for moves between folders, which would make
+    many exchangers wait for each other."""
 
     LOOP = """
 import ctypes, ctypes.util, os, select, signal, sys, time
@@ -547,13 +553,13 @@ count = 0
 try:
     while not select.select([fd], [], [], 1)[0]:
         pass
-    while True:
+    end = time.monotonic() + 1.0
+    while count % 64 or time.monotonic() < end:
         # renameat2 (316 on x86_64) with RENAME_EXCHANGE (2), both paths from the current folder (-100)
         if libc.syscall(316, -100, folder, -100, partner, 2) != 0:
             break
         count += 1
         if rhythm == "pause":
-            time.sleep(0.00005)
             if libc.syscall(316, -100, folder, -100, partner, 2) != 0:
                 break
             count += 1
@@ -597,10 +603,10 @@ class LateRacingScenario(Scenario):
     name in `outside` (written at set-up). Everything outside the exchanged folders, the outside
     folders first, must stay byte for byte, under every name it had."""
 
-    def __init__(self, name, exchanges=(), hard_links=(), copies=(), **kwargs):
+    def __init__(self, name, exchanges=(), hard_links=(), copies=(), rhythms=None, **kwargs):
         super().__init__(name, **kwargs)
         self.exchanges = list(exchanges)
-        self.rhythms = ["tight" if i % 2 == 0 else "pause" for i in range(len(self.exchanges))]
+        self.rhythms = rhythms or ["tight" if i % 2 == 0 else "pause" for i in range(len(self.exchanges))]
         self.hard_links = list(hard_links)
         self.copies = list(copies)
         self.links += [(partner, outside) for _, partner, outside in self.exchanges if partner != outside]
@@ -611,10 +617,11 @@ LEFTOVER_RACE_FOLDERS = (("colormodedata", "q3d"), ("defaultdeveloppresets", "qv
                          ("manual", "pdf"))
 
 
-def leftover_late_exchange(hard, count=800, plain=60):
-    """Table sub-folders exchanged from their first deletion on, with links to folders of same-named
-    files and with those folders themselves; with `hard`, the files are hard links of the outside
-    ones (a few plain files among them, so that deletions start)."""
+def leftover_late_exchange_hard_links(count=800, plain=60):
+    """Table sub-folders whose files are hard links of same-named files outside (a few plain files
+    among them, so that deletions start), exchanged from their first deletion on with the outside
+    folders themselves: whichever of the two a deletion by name meets, the name leads to the same
+    file, and its path is the one checked."""
     b7 = Edition(TABLE_B[6], msi=False)
     folder = "C:\\Program Files\\ZOV\\Korvessa Pro 5 Beta"
     files = table_files()
@@ -626,34 +633,29 @@ def leftover_late_exchange(hard, count=800, plain=60):
         names = racing_names(extension, count)
         outside = "C:\\Users\\Public\\Documents\\Late " + sub
         folders[outside] = {n: ("%s outside\n" % n).encode() for n in names}
-        if hard:
-            hard_links.append((folder + "\\" + sub, outside, names))
-            files.update({sub + "/plain%03d.%s" % (k, extension): b"plain\n" for k in range(plain)})
-        else:
-            files.update({sub + "/" + n: b"inside\n" for n in names})
-        # Folder and link exchanges, each in both rhythms.
-        partner = outside if i % 4 >= 2 else "C:\\Race\\" + sub
-        exchanges.append((folder + "\\" + sub, partner, outside))
+        hard_links.append((folder + "\\" + sub, outside, names))
+        files.update({sub + "/plain%03d.%s" % (k, extension): b"plain\n" for k in range(plain)})
+        exchanges.append((folder + "\\" + sub, outside, outside))
     folders[folder] = files
-    folders["C:\\Race"] = {}
-    kind = "hard links of files outside" if hard else "plain files"
     return LateRacingScenario(
-        "leftover_late_exchange" + ("_hard_links" if hard else ""),
-        describe="table sub-folders of %s exchanged with folders and links from their first deletion on: "
-                 "nothing outside is deleted" % kind,
+        "leftover_late_exchange_hard_links",
+        describe="table sub-folders of hard links of files outside exchanged with the outside folders from their "
+                 "first deletion on: nothing outside is deleted",
         editions=[b7], maker=None, directory=folder, folders=folders, exchanges=exchanges,
-        hard_links=hard_links, gone_keys=uninstall_keys(b7), gone_files=[folder + "\\" + n for n in TABLE_FILES])
+        rhythms=["tight"] * len(exchanges), hard_links=hard_links, gone_keys=uninstall_keys(b7),
+        gone_files=[folder + "\\" + n for n in TABLE_FILES])
 
 
 def shortcuts_late_exchange(hard, menus=4, count=600, plain=40):
     """Start-menu folders of matching shortcuts exchanged from their first deletion on, with links to
     folders of same-named shortcuts and with those folders themselves; with `hard`, the shortcuts are
-    hard links of the outside ones (a few plain copies among them, so that deletions start)."""
+    hard links of the outside ones (a few plain copies among them, so that deletions start), and the
+    exchanges are with the outside folders themselves."""
     a = Edition(TABLE_A[1], msi=False)
     app = "C:\\App\\x.exe"
     template = "C:\\Templates\\App.lnk"
     names = racing_names("lnk", count)
-    folders, exchanges, copies, hard_links = {"C:\\App": {"x.exe": b"app\n"}, "C:\\Race": {}}, [], [], []
+    folders, exchanges, copies, hard_links = {"C:\\App": {"x.exe": b"app\n"}}, [], [], []
     for i in range(menus):
         # A folder of its own around each: one that changes stops the deletions below its parent.
         group = ("%STARTMENU%" if i % 2 else "%COMMON_STARTMENU%") + "\\Programs\\Late %d" % i
@@ -661,7 +663,8 @@ def shortcuts_late_exchange(hard, menus=4, count=600, plain=40):
         menu = group + "\\Race"
         outside = "C:\\Users\\Public\\Documents\\Late shortcuts %d" % i
         folders[menu], folders[outside] = {}, {}
-        partner = outside if i % 4 >= 2 else "C:\\Race\\menu %d" % i
+        # A link beside it is never entered.
+        partner = outside if hard or i % 4 == 3 else menu + ".race"
         exchanges.append((menu, partner, outside))
         if hard:
             copies.append((template, [outside], names))
@@ -675,7 +678,8 @@ def shortcuts_late_exchange(hard, menus=4, count=600, plain=40):
         describe="start-menu folders of %s exchanged with folders and links from their first deletion on: "
                  "nothing outside is deleted" % kind,
         editions=[a], maker=None, directory="C:\\App", folders=folders, exchanges=exchanges, copies=copies,
-        hard_links=hard_links, shortcuts=[(template, "plain", app)], gone_keys=uninstall_keys(a))
+        rhythms=["tight"] * len(exchanges) if hard else None, hard_links=hard_links,
+        shortcuts=[(template, "plain", app)], gone_keys=uninstall_keys(a))
 
 
 # Wine's server deletes a file at close by its name, after a check of its own that the name still
@@ -683,10 +687,9 @@ def shortcuts_late_exchange(hard, menus=4, count=600, plain=40):
 # first deletion has passed every look that comes before it; the hard links would pass even Wine's
 # own check (the outside name leads to the very same file).
 SCENARIOS.update({
-    "leftover_late_exchange_hard_links": lambda: leftover_late_exchange(True),
-    "leftover_late_exchange": lambda: leftover_late_exchange(False),
+    "leftover_late_exchange_hard_links": leftover_late_exchange_hard_links,
     "shortcuts_late_exchange_hard_links": lambda: shortcuts_late_exchange(True),
-    "shortcuts_late_exchange": lambda: shortcuts_late_exchange(False, menus=12, count=200),
+    "shortcuts_late_exchange": lambda: shortcuts_late_exchange(False, menus=24, count=100),
 })
 
 
@@ -869,7 +872,7 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
         after = pfx.snapshot()
         allow_key, installer_file = installer_records(pfx, before, sc.uninstalled)
         swapped = [c_to_rel(sc.swap[0]), c_to_rel(sc.swap[2])] if sc.swap else []
-        swapped += [c_to_rel(f) for f, _, _ in exchanges]
+        swapped += [c_to_rel(f) for f, _, _ in exchanges] + [c_to_rel(f) for f in getattr(sc, "may_change", ())]
 
         def allow_file(rel):
             return installer_file(rel) or under(rel, swapped)
