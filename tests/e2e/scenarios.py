@@ -533,10 +533,10 @@ class LateExchange:
     changes places with the folder atomically (renameat2 with RENAME_EXCHANGE). A process of its own
     per pair watches the folder (inotify) and starts only once the first entry in it was deleted, so
     that whatever a program checks before its first deletion there sees nothing; then it exchanges
-    in a tight loop, or ("pause") exchanges, exchanges back at once and waits 50 us, for a second (a
-    program that goes on deleting there meets it at once; a bound keeps the processes of folders
-    left behind from taking the machine), or until stop(), which ends the processes and puts every
-    folder back by its inode. rhythms: one per pair. A partner in the same folder as the exchanged
+    in a tight loop, or ("pause") exchanges, exchanges back at once and waits 50 us, for `burst`
+    seconds if given (a program that goes on deleting there meets it at once; the bound keeps the
+    processes of many folders left behind from taking the machine), or until stop(), which ends the
+    processes and puts every folder back by its inode. rhythms: one per pair. A partner in the same folder as the exchanged
     one is exchanged without the file system's lock for moves between folders, which would make
     many exchangers wait for each other."""
 
@@ -544,7 +544,7 @@ class LateExchange:
 import ctypes, ctypes.util, os, select, signal, sys, time
 signal.signal(signal.SIGINT, signal.default_int_handler)  # even when started with SIGINT ignored
 libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
-folder, partner, rhythm = os.fsencode(sys.argv[1]), os.fsencode(sys.argv[2]), sys.argv[3]
+folder, partner, rhythm, burst = os.fsencode(sys.argv[1]), os.fsencode(sys.argv[2]), sys.argv[3], float(sys.argv[4])
 fd = libc.inotify_init1(os.O_NONBLOCK)
 if fd < 0 or libc.inotify_add_watch(fd, folder, 0x200) < 0:  # IN_DELETE
     sys.exit("inotify")
@@ -553,7 +553,7 @@ count = 0
 try:
     while not select.select([fd], [], [], 1)[0]:
         pass
-    end = time.monotonic() + 1.0
+    end = time.monotonic() + burst if burst > 0 else float("inf")
     while count % 64 or time.monotonic() < end:
         # renameat2 (316 on x86_64) with RENAME_EXCHANGE (2), both paths from the current folder (-100)
         if libc.syscall(316, -100, folder, -100, partner, 2) != 0:
@@ -569,11 +569,12 @@ except KeyboardInterrupt:
 print(count, flush=True)
 """
 
-    def __init__(self, pairs, rhythms):
+    def __init__(self, pairs, rhythms, burst=0):
         self.pairs = list(pairs)
         self.exchanges = []
         self._inodes = [os.lstat(f).st_ino for f, _ in self.pairs]
-        self._processes = [subprocess.Popen([sys.executable, "-c", self.LOOP, f, p, r], stdout=subprocess.PIPE)
+        self._processes = [subprocess.Popen([sys.executable, "-c", self.LOOP, f, p, r, str(burst)],
+                                            stdout=subprocess.PIPE)
                            for (f, p), r in zip(self.pairs, rhythms)]
         for p in self._processes:  # watching before the program starts
             if p.stdout.readline().strip() != b"watching":
@@ -587,10 +588,13 @@ print(count, flush=True)
             out, _ = p.communicate(timeout=60)
             self.exchanges.append(int(out.split()[-1]) if out.split() else 0)
         libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+
+        def elsewhere(folder, inode):  # a folder that the run removed has nothing to put back
+            return os.path.lexists(folder) and os.lstat(folder).st_ino != inode
         for (folder, partner), inode in zip(self.pairs, self._inodes):
-            if os.lstat(folder).st_ino != inode:
+            if elsewhere(folder, inode):
                 libc.syscall(316, -100, os.fsencode(folder), -100, os.fsencode(partner), 2)
-        return [f for (f, _), inode in zip(self.pairs, self._inodes) if os.lstat(f).st_ino != inode]
+        return [f for (f, _), inode in zip(self.pairs, self._inodes) if elsewhere(f, inode)]
 
 
 class LateRacingScenario(Scenario):
@@ -603,9 +607,10 @@ class LateRacingScenario(Scenario):
     name in `outside` (written at set-up). Everything outside the exchanged folders, the outside
     folders first, must stay byte for byte, under every name it had."""
 
-    def __init__(self, name, exchanges=(), hard_links=(), copies=(), rhythms=None, **kwargs):
+    def __init__(self, name, exchanges=(), hard_links=(), copies=(), rhythms=None, burst=0, **kwargs):
         super().__init__(name, **kwargs)
         self.exchanges = list(exchanges)
+        self.burst = burst
         self.rhythms = rhythms or ["tight" if i % 2 == 0 else "pause" for i in range(len(self.exchanges))]
         self.hard_links = list(hard_links)
         self.copies = list(copies)
@@ -678,7 +683,7 @@ def shortcuts_late_exchange(hard, menus=4, count=600, plain=40):
         describe="start-menu folders of %s exchanged with folders and links from their first deletion on: "
                  "nothing outside is deleted" % kind,
         editions=[a], maker=None, directory="C:\\App", folders=folders, exchanges=exchanges, copies=copies,
-        rhythms=["tight"] * len(exchanges) if hard else None, hard_links=hard_links,
+        rhythms=["tight"] * len(exchanges) if hard else None, burst=0 if hard else 1.0, hard_links=hard_links,
         shortcuts=[(template, "plain", app)], gone_keys=uninstall_keys(a))
 
 
@@ -841,7 +846,7 @@ def run_scenario(sc, purvane, probe, shortcut_tool, work, keep):
         exchanges = getattr(sc, "exchanges", ())
         pairs = [(pfx.unix(f), pfx.unix(partner)) for f, partner, _ in exchanges]
         late = isinstance(sc, LateRacingScenario)
-        racer = (LateExchange(pairs, sc.rhythms) if late else RacingExchange(pairs)) if exchanges else None
+        racer = (LateExchange(pairs, sc.rhythms, sc.burst) if late else RacingExchange(pairs)) if exchanges else None
         try:
             exit_code = run_purvane(pfx, purvane)
         finally:
