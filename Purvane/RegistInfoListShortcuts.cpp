@@ -184,7 +184,7 @@ const int kMaxFolderDepth = 256;
 // deletion goes through the held folder.
 class WalkFolder {
 public:
-    WalkFolder(const WalkFolder* parent, const CStringW& name)
+    WalkFolder(WalkFolder* parent, const CStringW& name)
         : m_parent(parent), m_name(name), m_path(ZovYJoinFinalPath(parent->Path(), name)) {}
     explicit WalkFolder(ZovYVerifiedFolder&& shellFolder)
         : m_held(static_cast<ZovYVerifiedFolder&&>(shellFolder)), m_path(m_held.FinalPath()) {}
@@ -200,7 +200,7 @@ public:
             return &m_held;
         if (m_refused || m_parent == nullptr)
             return nullptr;
-        ZovYVerifiedFolder* above = const_cast<WalkFolder*>(m_parent)->Held();
+        ZovYVerifiedFolder* above = m_parent->Held();
         if (above == nullptr || ZovYVerifySubFolder(*above, m_name, m_held) != ZovYVerifyResult::Ok) {
             m_refused = true;
             return nullptr;
@@ -210,7 +210,7 @@ public:
     ZovYVerifiedFolder* HeldIfTaken() { return m_held.IsOpen() ? &m_held : nullptr; }
 
 private:
-    const WalkFolder* m_parent = nullptr;
+    WalkFolder* m_parent = nullptr;
     CStringW m_name;
     ZovYVerifiedFolder m_held;
     CStringW m_path;

@@ -129,6 +129,16 @@ bool IsOpenOn(const ZovYFileHandle& handle, const Identity& wanted) {
            read.index == wanted.index;
 }
 
+// `name` as the native calls take it; false for one longer than a folder entry's name can be.
+bool EntryNameText(const wchar_t* name, UNICODE_STRING& text) {
+    const size_t length = wcslen(name);
+    if (length > 255)
+        return false;
+    text.Buffer = const_cast<PWSTR>(name);
+    text.Length = text.MaximumLength = static_cast<USHORT>(length * sizeof(WCHAR));
+    return true;
+}
+
 enum class Listed { Found, Missing, Failed };
 
 // The file index and attributes that the held folder lists for exactly `name`, read through a
@@ -138,8 +148,8 @@ enum class Listed { Found, Missing, Failed };
 Listed ListedEntry(HANDLE folder, const Identity& folderIdentity, const wchar_t* name, ULONGLONG& index,
                    DWORD& attributes) {
     static const QueryDirectoryFile query = NtFunction<QueryDirectoryFile>("NtQueryDirectoryFile");
-    const size_t length = wcslen(name);
-    if (query == nullptr || length > 255)
+    UNICODE_STRING pattern;
+    if (query == nullptr || !EntryNameText(name, pattern))
         return Listed::Failed;
     ZovYFileHandle listing(::ReOpenFile(folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS));
     ULONGLONG listingIndex = 0;  // reopened from the held handle: the volume is the same
@@ -147,9 +157,6 @@ Listed ListedEntry(HANDLE folder, const Identity& folderIdentity, const wchar_t*
         return Listed::Failed;
     // Room for one entry with the longest name a folder holds.
     std::vector<ULONGLONG> buffer((sizeof(FILE_ID_BOTH_DIR_INFORMATION) + 256 * sizeof(WCHAR)) / sizeof(ULONGLONG) + 1);
-    UNICODE_STRING pattern;
-    pattern.Buffer = const_cast<PWSTR>(name);
-    pattern.Length = pattern.MaximumLength = static_cast<USHORT>(length * sizeof(WCHAR));
     IO_STATUS_BLOCK io = {};
     const NTSTATUS status = query(listing.Get(), nullptr, nullptr, nullptr, &io, buffer.data(),
                                   static_cast<ULONG>(buffer.size() * sizeof(ULONGLONG)), FileIdBothDirectoryInformation,
@@ -163,7 +170,8 @@ Listed ListedEntry(HANDLE folder, const Identity& folderIdentity, const wchar_t*
     // The pattern is the name itself (no wildcard can be in it), yet the file system may still
     // match more loosely (a trailing dot): only the very name counts.
     if (listedLength > 256 ||
-        ::CompareStringOrdinal(entry->FileName, listedLength, name, static_cast<int>(length), TRUE) != CSTR_EQUAL)
+        ::CompareStringOrdinal(entry->FileName, listedLength, name, static_cast<int>(pattern.Length / sizeof(WCHAR)),
+                               TRUE) != CSTR_EQUAL)
         return Listed::Missing;
     index = static_cast<ULONGLONG>(entry->FileId.QuadPart);
     attributes = entry->FileAttributes;
@@ -239,12 +247,9 @@ enum class AfterDeletion { Gone, StillThere, Replaced, Unknown };
 // reports no pending state, so there it looks still there).
 AfterDeletion LookAfterDeletion(HANDLE folder, const wchar_t* name, const Identity& deleted) {
     static const CreateFileNt create = NtFunction<CreateFileNt>("NtCreateFile");
-    const size_t length = wcslen(name);
-    if (create == nullptr || length > 255)
-        return AfterDeletion::Unknown;
     UNICODE_STRING relative;
-    relative.Buffer = const_cast<PWSTR>(name);
-    relative.Length = relative.MaximumLength = static_cast<USHORT>(length * sizeof(WCHAR));
+    if (create == nullptr || !EntryNameText(name, relative))
+        return AfterDeletion::Unknown;
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &relative, 0, folder, nullptr);
     IO_STATUS_BLOCK io = {};

@@ -437,9 +437,9 @@ print(count, flush=True)
 class RacingScenario(Scenario):
     """A scenario whose folders are exchanged with links to other folders for the whole run.
 
-    exchanges: [(folder, link, outside)] on C:: `link` (made at set-up, outside every folder that
-    Purvane looks at) leads to `outside`, and changes places with `folder` again and again while
-    Purvane runs. What the run leaves in `folder` may be anything (a deletion refused in the race
+    exchanges: [(folder, partner, outside)] on C:: `partner` is either a link (made at set-up,
+    outside every folder that Purvane looks at) that leads to `outside`, or `outside` itself; it
+    changes places with `folder` again and again while Purvane runs. What the run leaves in `folder` may be anything (a deletion refused in the race
     leaves its file), and so may what it leaves in the folders of may_change; everything outside,
     the other folder first, must stay byte for byte.
     copies: [(file, folders, names)]: the file's bytes copied to each name in each folder at set-up
@@ -450,7 +450,7 @@ class RacingScenario(Scenario):
         self.exchanges = list(exchanges)
         self.copies = list(copies)
         self.may_change = list(may_change)
-        self.links += [(link, outside) for _, link, outside in self.exchanges]
+        self.links += [(partner, outside) for _, partner, outside in self.exchanges if partner != outside]
 
 
 def racing_names(extension, count=800):
@@ -597,24 +597,18 @@ print(count, flush=True)
         return [f for (f, _), inode in zip(self.pairs, self._inodes) if elsewhere(f, inode)]
 
 
-class LateRacingScenario(Scenario):
-    """A scenario whose folders are exchanged from the first deletion in each on (LateExchange).
-
-    exchanges: [(folder, partner, outside)] on C:: `partner` is either a link (made at set-up,
-    outside every folder that Purvane looks at) that leads to `outside`, or `outside` itself; the
-    folders alternate between a tight loop and exchanges with pauses (LateExchange).
+class LateRacingScenario(RacingScenario):
+    """A racing scenario whose folders are exchanged only from the first deletion in each on
+    (LateExchange): by default alternately in a tight loop and with pauses (rhythms), for `burst`
+    seconds or to the run's end (0).
     hard_links: [(folder, outside, names)]: each name in the folder is made a hard link of the same
-    name in `outside` (written at set-up). Everything outside the exchanged folders, the outside
-    folders first, must stay byte for byte, under every name it had."""
+    name in `outside` (written at set-up); the outside names must all stay."""
 
-    def __init__(self, name, exchanges=(), hard_links=(), copies=(), rhythms=None, burst=0, **kwargs):
+    def __init__(self, name, hard_links=(), rhythms=None, burst=0, **kwargs):
         super().__init__(name, **kwargs)
-        self.exchanges = list(exchanges)
         self.burst = burst
         self.rhythms = rhythms or ["tight" if i % 2 == 0 else "pause" for i in range(len(self.exchanges))]
         self.hard_links = list(hard_links)
-        self.copies = list(copies)
-        self.links += [(partner, outside) for _, partner, outside in self.exchanges if partner != outside]
 
 
 LEFTOVER_RACE_FOLDERS = (("colormodedata", "q3d"), ("defaultdeveloppresets", "qvq"), ("iccprofiles", "icc"),
@@ -709,7 +703,7 @@ def expand_shell_folders(pfx, sc):
     sc.unix_names = [(x(folder), name, data) for folder, name, data in sc.unix_names]
     sc.read_only = [x(p) for p in sc.read_only]
     sc.gone_files = [x(p) for p in sc.gone_files]
-    if isinstance(sc, (RacingScenario, LateRacingScenario)):
+    if isinstance(sc, RacingScenario):
         sc.exchanges = [(x(f), x(link), x(outside)) for f, link, outside in sc.exchanges]
         sc.copies = [(x(f), [x(d) for d in folders], names) for f, folders, names in sc.copies]
     if isinstance(sc, LateRacingScenario):
