@@ -1,6 +1,7 @@
 #include "ZovYVerifiedDelete.h"
 #include <shlwapi.h>
 #include <winternl.h>
+#include <optional>
 #include <vector>
 #include "ZovYFileHandle.h"
 #include "ZovYWindowsPath.h"
@@ -8,6 +9,15 @@
 namespace {
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// An entry is opened for its deletion sharing nothing: nobody else can hold it for reading, writing
+// or deleting meanwhile, so the run's close is the last one that such a handle could delay. (A
+// handle that asks for attributes alone is not held off by share modes.)
+const DWORD kShareNone = 0;
+// What a held folder's handle asks for: no data access, so that it holds nobody off, the run's own
+// opens for deletion included; its listings go through handles opened anew from it.
+const DWORD kHeldFolderAccess = FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+// The longest chain of held folders walked (each verified in the one above it).
+const int kLongestHeldChain = 1024;
 const DWORD kLongestPath = 32768;  // characters, the longest path that Windows handles
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -182,7 +192,17 @@ Listed ListedEntry(HANDLE folder, const Identity& folderIdentity, const wchar_t*
 
 struct ZovYVerifiedFolderAccess {
     static HANDLE Handle(const ZovYVerifiedFolder& f) { return f.m_handle; }
-    static bool Tampered(const ZovYVerifiedFolder& f) { return f.m_tampered; }
+    // Whether the folder, or a held folder it was verified in, is marked: what lies in a marked
+    // folder is left alone with it.
+    static bool Tampered(const ZovYVerifiedFolder& f) {
+        const ZovYVerifiedFolder* held = &f;
+        for (int step = 0; held != nullptr && step < kLongestHeldChain; ++step) {
+            if (held->m_tampered)
+                return true;
+            held = held->m_parent;
+        }
+        return false;
+    }
     static void MarkTampered(const ZovYVerifiedFolder& f) { f.m_tampered = true; }
     static const ZovYVerifiedFolder* Parent(const ZovYVerifiedFolder& f) { return f.m_parent; }
     static void SetParent(ZovYVerifiedFolder& f, const ZovYVerifiedFolder* parent) { f.m_parent = parent; }
@@ -211,12 +231,11 @@ struct ZovYVerifiedFolderAccess {
 namespace {
 
 // The change times of the held folder and of the held folders it was verified in, up to the one
-// taken by its path (bounded). Any exchange or rename of a folder in one of them, any entry made or
-// removed there, moves that folder's change time on (the file system stamps a change that follows
-// a reading of the time with a newer time); a swap and a swap back leave it moved too.
-const int kLongestHeldChain = 1024;
-
-bool ReadChangeTimes(const ZovYVerifiedFolder& folder, std::vector<LONGLONG>& times) {
+// taken by its path (bounded), and the held folder's own last-write time. Any exchange or rename of
+// a folder in one of them, any entry made or removed there, moves that folder's change time on (the
+// file system stamps a change that follows a reading of the time with a newer time); a swap and a
+// swap back leave it moved too.
+bool ReadChangeTimes(const ZovYVerifiedFolder& folder, std::vector<LONGLONG>& times, LONGLONG* lastWrite = nullptr) {
     times.clear();
     const ZovYVerifiedFolder* held = &folder;
     for (int step = 0; held != nullptr && step < kLongestHeldChain; ++step) {
@@ -225,27 +244,50 @@ bool ReadChangeTimes(const ZovYVerifiedFolder& folder, std::vector<LONGLONG>& ti
             !::GetFileInformationByHandleEx(ZovYVerifiedFolderAccess::Handle(*held), FileBasicInfo, &info, sizeof info))
             return false;
         times.push_back(info.ChangeTime.QuadPart);
+        if (lastWrite != nullptr && held == &folder)
+            *lastWrite = info.LastWriteTime.QuadPart;
         held = ZovYVerifiedFolderAccess::Parent(*held);
     }
     return true;
 }
 
-// Whether the chain's change times are still `before`; a folder that changed is marked.
-bool UnchangedSince(const ZovYVerifiedFolder& folder, const std::vector<LONGLONG>& before) {
+// Whether the chain's change times are still `before`; a folder that changed is marked. `lastWrite`
+// receives the held folder's last-write time as read now, when it could be read.
+bool UnchangedSince(const ZovYVerifiedFolder& folder, const std::vector<LONGLONG>& before,
+                    std::optional<LONGLONG>& lastWrite) {
     std::vector<LONGLONG> now;
-    if (ReadChangeTimes(folder, now) && now == before)
+    LONGLONG read = 0;
+    const bool readAll = ReadChangeTimes(folder, now, &read);
+    if (readAll)
+        lastWrite = read;
+    if (readAll && now == before)
         return true;
     ZovYVerifiedFolderAccess::MarkTampered(folder);
     return false;
 }
+
+// Whether the held folder's last-write time is no longer `before`: an entry was made or removed in
+// that very folder (its handle stays on it wherever it is moved; an exchange or rename of the folder
+// itself, or of one above it, moves its change time but not its last-write time).
+bool EntriesChangedSince(const ZovYVerifiedFolder& folder, const std::optional<LONGLONG>& before) {
+    FILE_BASIC_INFO info = {};
+    return before.has_value() &&
+           ::GetFileInformationByHandleEx(ZovYVerifiedFolderAccess::Handle(folder), FileBasicInfo, &info,
+                                          sizeof info) &&
+           info.LastWriteTime.QuadPart != *before;
+}
+
+bool SetAttributes(HANDLE handle, DWORD attributes);
 
 enum class AfterDeletion { Gone, StillThere, Replaced, Unknown };
 
 // What the held folder itself holds by `name` after the deletion's handle closed: opened relative to
 // the folder's own handle (which stays on that folder wherever it is moved), never following a link.
 // A deletion still pending behind someone else's handle counts as gone (Windows reports it; Wine
-// reports no pending state, so there it looks still there).
-AfterDeletion LookAfterDeletion(HANDLE folder, const wchar_t* name, const Identity& deleted) {
+// reports no pending state, so there it looks still there). When the entry is still the file that
+// was to go and `putBack` is not 0, its attributes are set to `putBack` (a read-only bit that the
+// deletion cleared); Unknown when that fails.
+AfterDeletion LookAfterDeletion(HANDLE folder, const wchar_t* name, const Identity& deleted, DWORD putBack = 0) {
     static const CreateFileNt create = NtFunction<CreateFileNt>("NtCreateFile");
     UNICODE_STRING relative;
     if (create == nullptr || !EntryNameText(name, relative))
@@ -255,18 +297,30 @@ AfterDeletion LookAfterDeletion(HANDLE folder, const wchar_t* name, const Identi
     IO_STATUS_BLOCK io = {};
     HANDLE opened = nullptr;
     const ULONG kOpenReparsePoint = 0x00200000, kOpenForBackup = 0x00004000;  // FILE_OPEN_REPARSE_POINT, ..._FOR_BACKUP_INTENT
-    const NTSTATUS status = create(&opened, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll,
-                                   FILE_OPEN, kOpenReparsePoint | kOpenForBackup, nullptr, 0);
+    const ACCESS_MASK access = FILE_READ_ATTRIBUTES | SYNCHRONIZE | (putBack != 0 ? FILE_WRITE_ATTRIBUTES : 0);
+    const NTSTATUS status = create(&opened, access, &attributes, &io, nullptr, 0, kShareAll, FILE_OPEN,
+                                   kOpenReparsePoint | kOpenForBackup, nullptr, 0);
     if (status == static_cast<NTSTATUS>(0xC0000034) || status == static_cast<NTSTATUS>(0xC0000056))
         return AfterDeletion::Gone;  // STATUS_OBJECT_NAME_NOT_FOUND, STATUS_DELETE_PENDING
     if (status != 0)
         return AfterDeletion::Unknown;
     const ZovYFileHandle entry(opened);
+    // The index first: it costs microseconds, the volume serial much more. Under Wine a name that
+    // is a link to a file opens its target, which may lie on another volume: a matching index is
+    // confirmed with the volume.
+    ULONGLONG index = 0;
+    if (!ReadIndex(entry.Get(), index))
+        return AfterDeletion::Unknown;
+    if (index != deleted.index)
+        return AfterDeletion::Replaced;
     Identity now;
     if (!ReadIdentity(entry.Get(), now))
         return AfterDeletion::Unknown;
-    return now.volume == deleted.volume && now.index == deleted.index ? AfterDeletion::StillThere
-                                                                      : AfterDeletion::Replaced;
+    if (now.volume != deleted.volume)
+        return AfterDeletion::Replaced;
+    if (putBack != 0 && !SetAttributes(entry.Get(), putBack))
+        return AfterDeletion::Unknown;
+    return AfterDeletion::StillThere;
 }
 
 // Whether the final path's folder is the held folder itself, reached by another path: the file
@@ -285,8 +339,8 @@ bool LiesInHeldFolder(const CStringW& finalPath, const ZovYVerifiedFolder& folde
 // and checks that it is what the caller means: no reparse point, the right kind, the very entry
 // that the folder lists by that name, and its final path exactly the folder's plus its name.
 ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYEntryKind kind,
-                              DWORD access, ZovYFileHandle& entry, DWORD& attributes, CStringW* finalPath,
-                              Identity* identity = nullptr) {
+                              DWORD access, DWORD share, ZovYFileHandle& entry, DWORD& attributes,
+                              CStringW* finalPath, Identity* identity = nullptr) {
     if (!ZovYIsPlainEntryName(name) || ReadAsAnotherName(name))
         return ZovYVerifyResult::BadName;
     if (!folder.IsOpen() || folder.FinalPath().IsEmpty())
@@ -297,7 +351,7 @@ ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* n
     DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT;
     if (kind == ZovYEntryKind::Folder)
         flags |= FILE_FLAG_BACKUP_SEMANTICS;
-    entry.Reset(::CreateFileW(expected, access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
+    entry.Reset(::CreateFileW(expected, access, share, nullptr, OPEN_EXISTING, flags, nullptr));
     if (!entry.IsOpen())
         return OpenFailure();
     if (!ReadAttributes(entry.Get(), attributes))
@@ -467,8 +521,8 @@ ZovYVerifyResult ZovYOpenVerifiedFolder(const wchar_t* folder, ZovYVerifiedFolde
     CStringW full;
     if (folder == nullptr || folder[0] == L'\0' || !FullPath(folder, full))
         return ZovYVerifyResult::BadName;
-    HANDLE handle = ::CreateFileW(full, FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = ::CreateFileW(full, kHeldFolderAccess, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                  nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return OpenFailure();
     ZovYFileHandle opened(handle);
@@ -528,9 +582,8 @@ ZovYVerifyResult ZovYVerifySubFolder(const ZovYVerifiedFolder& folder, const wch
     ZovYFileHandle entry;
     DWORD attributes = 0;
     CStringW subFinal;
-    const ZovYVerifyResult result = OpenVerified(folder, name, ZovYEntryKind::Folder,
-                                                 FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE, entry,
-                                                 attributes, &subFinal);
+    const ZovYVerifyResult result =
+        OpenVerified(folder, name, ZovYEntryKind::Folder, kHeldFolderAccess, kShareAll, entry, attributes, &subFinal);
     if (result != ZovYVerifyResult::Ok)
         return result;
     if (!ZovYVerifiedFolderAccess::Hold(sub, entry.Release(), subFinal))
@@ -544,34 +597,51 @@ namespace {
 // entry lies in: `holder` (the held folder whose entry it is; null for a folder taken by its path)
 // and the held folders above it must still have the change times of `before`, read before the entry
 // was opened; otherwise the deletion is withdrawn before the close. After the close (under Wine the
-// deletion takes place then, by name) the holder itself must no longer hold the entry.
+// deletion takes place then, by name) the holder itself must no longer hold the entry. A file that
+// stays keeps its read-only attribute, put back through its handle or, after the close, through the
+// holder; Failed when that cannot be done.
 ZovYVerifyResult DeleteThrough(ZovYFileHandle& entry, DWORD attributes, bool isFile, const ZovYVerifiedFolder* holder,
                                const std::vector<LONGLONG>& before, const wchar_t* name, const Identity& identity,
                                ZovYVerifiedFolder* heldEntry = nullptr) {
     const bool readOnly = isFile && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    const DWORD putBack = readOnly ? attributes : 0;
     if (readOnly && !SetAttributes(entry.Get(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
         return ZovYVerifyResult::Failed;
     FILE_DISPOSITION_INFO disposition = {};
     disposition.DeleteFile = TRUE;
     if (!::SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof disposition)) {
         const DWORD error = ::GetLastError();
-        if (readOnly)
-            SetAttributes(entry.Get(), attributes);  // it stays as it was
+        if (readOnly && !SetAttributes(entry.Get(), attributes))
+            return ZovYVerifyResult::Failed;
         return error == ERROR_DIR_NOT_EMPTY ? ZovYVerifyResult::NotEmpty : ZovYVerifyResult::Failed;
     }
-    if (holder != nullptr && !UnchangedSince(*holder, before)) {
-        disposition.DeleteFile = FALSE;  // withdrawn: it stays as it was
-        ::SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof disposition);
-        if (readOnly)
-            SetAttributes(entry.Get(), attributes);
-        return ZovYVerifyResult::Elsewhere;
+    std::optional<LONGLONG> lastWrite;
+    if (holder != nullptr && !UnchangedSince(*holder, before, lastWrite)) {
+        disposition.DeleteFile = FALSE;
+        if (::SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+            // Withdrawn: it stays as it was.
+            const bool putBackHere = !readOnly || SetAttributes(entry.Get(), attributes);
+            entry.Close();
+            if (putBackHere ||
+                LookAfterDeletion(ZovYVerifiedFolderAccess::Handle(*holder), name, identity, putBack) ==
+                    AfterDeletion::StillThere)
+                return ZovYVerifyResult::Elsewhere;
+            return ZovYVerifyResult::Failed;
+        }
+        // Still marked: it goes at the close, and is reported as the look below finds it (the holder
+        // is marked already).
     }
     entry.Close();
     if (heldEntry != nullptr)
         heldEntry->Close();  // the last handle on it: it goes now
     if (holder == nullptr)
         return ZovYVerifyResult::Ok;
-    switch (LookAfterDeletion(ZovYVerifiedFolderAccess::Handle(*holder), name, identity)) {
+    // An entry gone from the holder moves its last-write time; an exchange of the holder, or of a
+    // folder above it, that sent the deletion elsewhere does not. Only when the time stayed is the
+    // name looked up: under Wine a lookup of a name that is gone reads the whole folder.
+    if (EntriesChangedSince(*holder, lastWrite))
+        return ZovYVerifyResult::Ok;
+    switch (LookAfterDeletion(ZovYVerifiedFolderAccess::Handle(*holder), name, identity, putBack)) {
     case AfterDeletion::Gone:
         return ZovYVerifyResult::Ok;
     case AfterDeletion::Replaced:  // ours went, and the name was taken again at once
@@ -597,7 +667,7 @@ ZovYVerifyResult ZovYDeleteEntry(const ZovYVerifiedFolder& folder, const wchar_t
     DWORD attributes = 0;
     Identity identity;
     const ZovYVerifyResult verified =
-        OpenVerified(folder, name, kind, access, entry, attributes, nullptr, &identity);
+        OpenVerified(folder, name, kind, access, kShareNone, entry, attributes, nullptr, &identity);
     if (verified != ZovYVerifyResult::Ok)
         return verified;
     return DeleteThrough(entry, attributes, isFile, &folder, before, name, identity);
@@ -618,14 +688,19 @@ ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder) {
         return ZovYVerifyResult::BadName;
     if (!folder.IsOpen())
         return ZovYVerifyResult::Failed;
+    // A folder where a check failed, or that lies in one, stays whole.
+    if (ZovYVerifiedFolderAccess::Tampered(folder))
+        return ZovYVerifyResult::Elsewhere;
     // The held folder it was verified in, if any, must not change while it goes.
     const ZovYVerifiedFolder* holder = ZovYVerifiedFolderAccess::Parent(folder);
     std::vector<LONGLONG> before;
     if (holder != nullptr && !ReadChangeTimes(*holder, before))
         return ZovYVerifyResult::Failed;
     // The folder's own entry, opened by its final path: the very folder held, and still lying there.
-    ZovYFileHandle entry(::CreateFileW(folderFinalPath, DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    // The held handle asks for no data access, so this open can share nothing.
+    ZovYFileHandle entry(::CreateFileW(folderFinalPath, DELETE | FILE_READ_ATTRIBUTES, kShareNone, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                       nullptr));
     if (!entry.IsOpen())
         return OpenFailure();
     DWORD attributes = 0;

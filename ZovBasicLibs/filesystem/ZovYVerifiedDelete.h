@@ -8,16 +8,30 @@
 // deleted through that same handle. On Windows that is the whole story: neither a link planted in
 // the folder, nor a name that climbs out of it ("..\..\x" is one name on a Unix file system), nor
 // a folder swapped for a link after it was checked, or again and again while the work goes on, can
-// lead a deletion elsewhere.
+// lead a deletion elsewhere. (A folder is known by its path at the moment it is checked: one
+// exchanged for another plain folder before that is the folder cleaned.)
+//
+// The entry is opened for its deletion sharing nothing: a handle of somebody else's that reads,
+// writes or deletes it makes the deletion fail (nothing is marked), and none can be opened while
+// the deletion is under way, so the close that deletes is the run's own. A handle that asks for
+// attributes alone is not held off by share modes: on Windows it leaves the deletion pending, the
+// file's own by no name, which counts as gone; under Wine it delays the deletion, by name, to its
+// own close, when none of the checks below run (the look after the close then finds the name and
+// reports Elsewhere, though the file goes later).
 //
 // Under Wine the server deletes a marked file when its handle closes, by the name it was opened
 // by, after a check of its own that the name still leads to the file; a folder on the way exchanged
 // between that check and the unlink sends the deletion elsewhere, and no program can close that
 // gap. So the held folder and the held folders it was verified in must not change from just before
 // the entry is opened until just before its handle closes (their change times, which any exchange
-// of a folder in them moves on); otherwise the deletion is withdrawn. After the close the name must
-// be gone from the held folder itself; otherwise the deletion went elsewhere. Either way the folder
-// is left alone from then on.
+// of a folder in them moves on; this rests on the file system giving a change that follows a
+// reading of the time a newer time, as Linux does from 6.13 on ext4, xfs, btrfs and tmpfs);
+// otherwise the deletion is withdrawn. After the close the name must be gone from the held folder
+// itself; otherwise the deletion went elsewhere. Either way the folder, what lies in it and the
+// folder itself are left alone from then on. (The look after the close asks for the name only when
+// the held folder's last-write time stayed: an entry gone from it moves that time, an exchange of
+// it or of a folder above it does not. Whoever could move that time could as well take the name
+// away, which beats the look by name too.)
 //
 // Under Wine a Unix symbolic link to a file looks like a plain file and opening it opens its target;
 // its final path is the target's, so it is refused by the comparison and both link and target stay.
@@ -92,7 +106,8 @@ private:
     // the one this folder lists or did not lie here, a folder on the way that changed while a
     // deletion was under way, or a name still here after its deletion. A folder on the way is being
     // exchanged, and Wine's server deletes at close by name, after a check of its own that an
-    // exchange can slip between; so nothing more is deleted in this folder.
+    // exchange can slip between; so nothing more is deleted in this folder, nor in the held folders
+    // verified in it, and the folder itself is not deleted.
     mutable bool m_tampered = false;
 };
 
@@ -112,18 +127,23 @@ ZovYVerifyResult ZovYGetFolderFinalPath(const wchar_t* folder, CStringW& finalPa
 ZovYVerifyResult ZovYVerifySubFolder(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYVerifiedFolder& sub);
 
 // Deletes the entry `name` of `folder`: a file (its read-only attribute cleared first, and set
-// again when the deletion fails) or an empty folder (NotEmpty otherwise). Nothing is deleted unless
-// the result is Ok; Elsewhere when the entry opened is not the one that `folder` lists or does not
-// lie there, or when `folder` or a held folder it lies in changed while the deletion was under way,
-// and, once that happened, from then on for every entry of `folder`. A name that the file system
-// reads as another (ending in '.' or ' ') is a BadName.
+// again whenever the file stays) or an empty folder (NotEmpty otherwise). Nothing is deleted unless
+// the result is Ok, under Wine but for a deletion that another's attributes-only handle delayed
+// (see above); Elsewhere when the entry opened is not the one that `folder` lists or does not lie
+// there, or when `folder` or a held folder it lies in changed while the deletion was under way
+// (the deletion is withdrawn), and, once that happened, from then on for every entry of `folder`
+// and of the held folders verified in it. Failed when the entry cannot be opened for its deletion
+// (another handle that reads, writes or deletes it, for one), or when a file that stays could not
+// get its read-only attribute back. A name that the file system reads as another (ending in '.'
+// or ' ') is a BadName.
 ZovYVerifyResult ZovYDeleteEntry(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYEntryKind kind);
 
 // Deletes the held folder itself when it is empty, as the entry of its parent: only when that
 // entry's final path is still exactly its final path and the entry is the very folder held, and,
 // for a folder taken by ZovYVerifySubFolder, when the held folders it lies in do not change
-// meanwhile. On Ok the folder is released (it goes when no handle is left on it); otherwise it
-// stays held. BadName for a root.
+// meanwhile. Elsewhere, and nothing deleted, when the folder or a held folder it lies in is marked.
+// On Ok the folder is released (it goes when no handle is left on it); otherwise it stays held
+// unless the deletion reached its close. BadName for a root.
 ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder);
 
 // Deletes the file or empty folder at `path`: its parent folder is taken here (links on the way to

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include "../support/TestFiles.h"
 #include <windows.h>
+#include <functional>
 #include <string>
 #include <vector>
+#include "DeletionSeam.h"
 #include "WineUnixSide.h"
 #include "ZovYVerifiedDelete.h"
 
@@ -27,6 +29,11 @@ const char* ResultName(ZovYVerifyResult r) {
 #define EXPECT_RESULT(expected, actual) EXPECT_STREQ(ResultName(expected), ResultName(actual))
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+bool IsReadOnly(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
 
 class VerifiedDeleteTest : public ::testing::Test {
 protected:
@@ -438,23 +445,210 @@ TEST_F(VerifiedDeleteTest, FolderMovedUnderALinkIsLeftAlone) {
         EXPECT_EQ(ReadTestFile(res + L"\\" + name), "inside") << Narrow(name);
 }
 
-// After the close the name must be gone from the held folder itself. Wine reports no pending
-// deletion: with somebody else's handle still open the name is still there after the close, which
-// is what a deletion sent elsewhere looks like, and the folder is left alone from then on. (Windows
-// reports the pending deletion, and the file goes when the other handle closes.)
-TEST_F(VerifiedDeleteTest, NameStillThereAfterTheCloseLeavesTheFolder) {
+// Another handle on the file when the run deletes it. One that reads, writes or deletes holds the
+// run off (its open shares nothing): nothing is marked, so nothing goes when that handle closes, the
+// file keeps its attributes, and the folder is not left. One that asks for attributes alone is not
+// held off by share modes: under Wine the name is still there after the run's close (Wine reports
+// no pending deletion), which is what a deletion sent elsewhere looks like: the file gets its
+// read-only bit back and the folder is left alone. (Windows reports the pending deletion.)
+TEST_F(VerifiedDeleteTest, AnotherHandleOnTheFile) {
     if (!UnixSideReachable())
         GTEST_SKIP() << "not under Wine";
-    WriteBytes(folder + L"\\held.bmp", "held");
-    WriteBytes(folder + L"\\next.bmp", "next");
-    HANDLE other = ::CreateFileW((folder + L"\\held.bmp").c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                 nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(verified, L"held.bmp", ZovYEntryKind::File));
-    ::CloseHandle(other);
-    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(verified, L"next.bmp", ZovYEntryKind::File));
-    EXPECT_EQ(ReadTestFile(folder + L"\\next.bmp"), "next");
+    struct Case {
+        const char* what;
+        DWORD access;
+        ZovYVerifyResult result;
+        bool folderLeft;
+    };
+    const Case cases[] = {
+        {"a reader", GENERIC_READ, ZovYVerifyResult::Failed, false},
+        {"a writer", GENERIC_WRITE, ZovYVerifyResult::Failed, false},
+        {"one that deletes", DELETE, ZovYVerifyResult::Failed, false},
+        {"attributes only", FILE_READ_ATTRIBUTES, ZovYVerifyResult::Elsewhere, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring sub = folder + L"\\sub";
+        ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
+        WriteBytes(sub + L"\\held.bmp", "held");
+        WriteBytes(sub + L"\\next.bmp", "next");
+        ASSERT_TRUE(::SetFileAttributesW((sub + L"\\held.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
+        ZovYVerifiedFolder held;
+        ASSERT_EQ(ZovYVerifySubFolder(verified, L"sub", held), ZovYVerifyResult::Ok);
+        HANDLE other = ::CreateFileW((sub + L"\\held.bmp").c_str(), c.access,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                     nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        EXPECT_RESULT(c.result, ZovYDeleteEntry(held, L"held.bmp", ZovYEntryKind::File));
+        EXPECT_TRUE(IsReadOnly(sub + L"\\held.bmp"));
+        ::CloseHandle(other);
+        if (!c.folderLeft) {  // nothing was marked: the file outlives the other handle
+            EXPECT_EQ(ReadTestFile(sub + L"\\held.bmp"), "held");
+        }
+        EXPECT_RESULT(c.folderLeft ? ZovYVerifyResult::Elsewhere : ZovYVerifyResult::Ok,
+                      ZovYDeleteEntry(held, L"next.bmp", ZovYEntryKind::File));
+        EXPECT_EQ(TestPathExists(sub + L"\\next.bmp"), c.folderLeft);
+        held.Close();
+        ::SetFileAttributesW((sub + L"\\held.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveTestTree(sub);
+    }
+}
+
+// A held folder, or one that it was verified in, that changes while a deletion in it is under way:
+// the step runs as soon as the file is marked for deletion, inside that call. The deletion is
+// withdrawn before the close: the file keeps its bytes and its read-only bit, and the folder is
+// left alone from then on, itself included.
+TEST_F(VerifiedDeleteTest, DeletionWithdrawnWhenAHeldFolderChanges) {
+    const std::wstring sub = folder + L"\\res";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"an entry made in the held folder", [&] { WriteBytes(sub + L"\\new.tmp", "new"); }},
+        {"an entry made in the folder it was verified in", [&] { WriteBytes(folder + L"\\new.tmp", "new"); }},
+        {"the held folder renamed and back", [&] {
+             ASSERT_TRUE(::MoveFileW(sub.c_str(), (sub + L".away").c_str()));
+             ASSERT_TRUE(::MoveFileW((sub + L".away").c_str(), sub.c_str()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
+        WriteBytes(sub + L"\\a.bmp", "inside a");
+        WriteBytes(sub + L"\\b.bmp", "inside b");
+        ASSERT_TRUE(::SetFileAttributesW((sub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
+        ZovYVerifiedFolder held;
+        ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", held), ZovYVerifyResult::Ok);
+        {
+            DeletionSeam seam;
+            seam.OnMarked(c.change);
+            EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"a.bmp", ZovYEntryKind::File));
+        }
+        EXPECT_EQ(ReadTestFile(sub + L"\\a.bmp"), "inside a");
+        EXPECT_TRUE(IsReadOnly(sub + L"\\a.bmp"));
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"b.bmp", ZovYEntryKind::File));
+        EXPECT_EQ(ReadTestFile(sub + L"\\b.bmp"), "inside b");
+        held.Close();
+        ::SetFileAttributesW((sub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveTestTree(sub);
+        ::DeleteFileW((folder + L"\\new.tmp").c_str());
+    }
+}
+
+// The withdrawal itself may fail. A mark that cannot be cleared deletes the file at the close: the
+// result says so (Ok, never Elsewhere for a file that goes), and the folder is left alone after it.
+// A read-only bit that cannot be put back is a failure, and the file stays.
+TEST_F(VerifiedDeleteTest, WithdrawalThatFails) {
+    const std::wstring sub = folder + L"\\res";
+    for (const bool clearingFails : {true, false}) {
+        SCOPED_TRACE(clearingFails ? "the mark cannot be cleared" : "the read-only bit cannot be put back");
+        ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
+        WriteBytes(sub + L"\\a.bmp", "inside a");
+        WriteBytes(sub + L"\\b.bmp", "inside b");
+        ASSERT_TRUE(::SetFileAttributesW((sub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
+        ZovYVerifiedFolder held;
+        ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", held), ZovYVerifyResult::Ok);
+        {
+            DeletionSeam seam;
+            seam.OnMarked([&] { WriteBytes(sub + L"\\new.tmp", "new"); });
+            if (clearingFails)
+                seam.FailWithdrawal();
+            else
+                seam.FailReadOnly();
+            EXPECT_RESULT(clearingFails ? ZovYVerifyResult::Ok : ZovYVerifyResult::Failed,
+                          ZovYDeleteEntry(held, L"a.bmp", ZovYEntryKind::File));
+        }
+        EXPECT_EQ(ReadTestFile(sub + L"\\a.bmp"), clearingFails ? "<missing>" : "inside a");
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"b.bmp", ZovYEntryKind::File));
+        EXPECT_EQ(ReadTestFile(sub + L"\\b.bmp"), "inside b");
+        held.Close();
+        ::SetFileAttributesW((sub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveTestTree(sub);
+    }
+}
+
+// A held folder, or the folder it was verified in, exchanged for another folder holding a file of
+// the same name, after the last check and just before the handle closes. Whatever the close did by
+// name, the held folder itself must no longer hold the file: it does, so the deletion went elsewhere
+// or nowhere. The other file stays, the held file keeps its bytes and its read-only bit, and the
+// folder is left alone.
+TEST_F(VerifiedDeleteTest, ExchangeAtTheCloseIsSeen) {
+    const std::wstring sub = folder + L"\\res";
+    struct Case {
+        const char* what;
+        std::wstring exchanged;  // the folder moved away and made anew
+    };
+    const Case cases[] = {{"the held folder", sub}, {"the folder it was verified in", folder}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
+        WriteBytes(sub + L"\\a.bmp", "inside a");
+        WriteBytes(sub + L"\\b.bmp", "inside b");
+        ASSERT_TRUE(::SetFileAttributesW((sub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
+        ZovYVerifiedFolder held;
+        ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", held), ZovYVerifyResult::Ok);
+        const std::wstring away = c.exchanged + L".away";
+        const std::wstring movedSub = away + sub.substr(c.exchanged.size());
+        {
+            DeletionSeam seam;
+            seam.OnClose([&] {
+                ASSERT_TRUE(::MoveFileW(c.exchanged.c_str(), away.c_str()));
+                ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+                ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
+                WriteBytes(sub + L"\\a.bmp", victimBytes);
+            });
+            EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"a.bmp", ZovYEntryKind::File));
+        }
+        EXPECT_EQ(ReadTestFile(sub + L"\\a.bmp"), victimBytes);
+        EXPECT_EQ(ReadTestFile(movedSub + L"\\a.bmp"), "inside a");
+        EXPECT_TRUE(IsReadOnly(movedSub + L"\\a.bmp"));
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"b.bmp", ZovYEntryKind::File));
+        EXPECT_EQ(ReadTestFile(movedSub + L"\\b.bmp"), "inside b");
+        // Put back as it was.
+        held.Close();
+        ::SetFileAttributesW((movedSub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveTestTree(sub);
+        if (c.exchanged == folder) {
+            RemoveTestTree(folder);
+            ASSERT_TRUE(::MoveFileW(away.c_str(), folder.c_str()));
+        }
+        RemoveTestTree(c.exchanged == folder ? sub : away);
+    }
+}
+
+// A folder where a deletion was refused, or that lies in such a folder, stays whole: once it is
+// empty it is still not deleted, and nothing more is deleted in it.
+TEST_F(VerifiedDeleteTest, MarkedFolderStaysWhole) {
+    const std::wstring sub = folder + L"\\res";
+    for (const bool holderMarked : {false, true}) {
+        SCOPED_TRACE(holderMarked ? "the folder it lies in is marked" : "the folder itself is marked");
+        ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
+        WriteBytes(sub + L"\\a.bmp", "inside a");
+        WriteBytes(sub + L"\\b.bmp", "inside b");
+        WriteBytes(folder + L"\\top.bmp", "top");
+        ZovYVerifiedFolder held;
+        ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", held), ZovYVerifyResult::Ok);
+        {
+            DeletionSeam seam;
+            seam.OnMarked([&] { WriteBytes(folder + L"\\new.tmp", "new"); });
+            const ZovYVerifyResult refused = holderMarked ? ZovYDeleteEntry(verified, L"top.bmp", ZovYEntryKind::File)
+                                                          : ZovYDeleteEntry(held, L"a.bmp", ZovYEntryKind::File);
+            EXPECT_RESULT(ZovYVerifyResult::Elsewhere, refused);
+        }
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"b.bmp", ZovYEntryKind::File));
+        EXPECT_EQ(ReadTestFile(sub + L"\\b.bmp"), "inside b");
+        ASSERT_TRUE(::DeleteFileW((sub + L"\\a.bmp").c_str()));
+        ASSERT_TRUE(::DeleteFileW((sub + L"\\b.bmp").c_str()));
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteVerifiedFolder(held));
+        EXPECT_TRUE(TestPathExists(sub));
+        held.Close();
+        RemoveTestTree(sub);
+        ::DeleteFileW((folder + L"\\new.tmp").c_str());
+        // A marked folder is left for good: take the fixture's folder afresh.
+        verified.Close();
+        ASSERT_EQ(ZovYOpenVerifiedFolder(folder.c_str(), verified), ZovYVerifyResult::Ok);
+    }
 }
 
 }  // namespace
