@@ -67,6 +67,22 @@ protected:
     // Skips the test where the Unix side of the prefix cannot be reached.
     bool UnixSideReachable() { return !wine_unix::UnixPath(root).empty(); }
 
+    // folder\res, holding a.bmp (read-only) and b.bmp, held in `held`.
+    void HoldRes(ZovYVerifiedFolder& held) {
+        const std::wstring res = folder + L"\\res";
+        ASSERT_TRUE(::CreateDirectoryW(res.c_str(), nullptr));
+        WriteBytes(res + L"\\a.bmp", "inside a");
+        WriteBytes(res + L"\\b.bmp", "inside b");
+        ASSERT_TRUE(::SetFileAttributesW((res + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
+        ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", held), ZovYVerifyResult::Ok);
+    }
+    // Lets it go and removes it from where it lies now.
+    void DropRes(ZovYVerifiedFolder& held, const std::wstring& at) {
+        held.Close();
+        ::SetFileAttributesW((at + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveTestTree(at);
+    }
+
     std::wstring root, folder, outside;
     ZovYVerifiedFolder verified;
     CStringW folderFinal;
@@ -514,12 +530,8 @@ TEST_F(VerifiedDeleteTest, DeletionWithdrawnWhenAHeldFolderChanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
-        WriteBytes(sub + L"\\a.bmp", "inside a");
-        WriteBytes(sub + L"\\b.bmp", "inside b");
-        ASSERT_TRUE(::SetFileAttributesW((sub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
         ZovYVerifiedFolder held;
-        ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", held), ZovYVerifyResult::Ok);
+        ASSERT_NO_FATAL_FAILURE(HoldRes(held));
         {
             DeletionSeam seam;
             seam.OnMarked(c.change);
@@ -529,9 +541,7 @@ TEST_F(VerifiedDeleteTest, DeletionWithdrawnWhenAHeldFolderChanges) {
         EXPECT_TRUE(IsReadOnly(sub + L"\\a.bmp"));
         EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"b.bmp", ZovYEntryKind::File));
         EXPECT_EQ(ReadTestFile(sub + L"\\b.bmp"), "inside b");
-        held.Close();
-        ::SetFileAttributesW((sub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
-        RemoveTestTree(sub);
+        DropRes(held, sub);
         ::DeleteFileW((folder + L"\\new.tmp").c_str());
     }
 }
@@ -543,12 +553,8 @@ TEST_F(VerifiedDeleteTest, WithdrawalThatFails) {
     const std::wstring sub = folder + L"\\res";
     for (const bool clearingFails : {true, false}) {
         SCOPED_TRACE(clearingFails ? "the mark cannot be cleared" : "the read-only bit cannot be put back");
-        ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
-        WriteBytes(sub + L"\\a.bmp", "inside a");
-        WriteBytes(sub + L"\\b.bmp", "inside b");
-        ASSERT_TRUE(::SetFileAttributesW((sub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
         ZovYVerifiedFolder held;
-        ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", held), ZovYVerifyResult::Ok);
+        ASSERT_NO_FATAL_FAILURE(HoldRes(held));
         {
             DeletionSeam seam;
             seam.OnMarked([&] { WriteBytes(sub + L"\\new.tmp", "new"); });
@@ -562,9 +568,7 @@ TEST_F(VerifiedDeleteTest, WithdrawalThatFails) {
         EXPECT_EQ(ReadTestFile(sub + L"\\a.bmp"), clearingFails ? "<missing>" : "inside a");
         EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"b.bmp", ZovYEntryKind::File));
         EXPECT_EQ(ReadTestFile(sub + L"\\b.bmp"), "inside b");
-        held.Close();
-        ::SetFileAttributesW((sub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
-        RemoveTestTree(sub);
+        DropRes(held, sub);
     }
 }
 
@@ -582,12 +586,8 @@ TEST_F(VerifiedDeleteTest, ExchangeAtTheCloseIsSeen) {
     const Case cases[] = {{"the held folder", sub}, {"the folder it was verified in", folder}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
-        WriteBytes(sub + L"\\a.bmp", "inside a");
-        WriteBytes(sub + L"\\b.bmp", "inside b");
-        ASSERT_TRUE(::SetFileAttributesW((sub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
         ZovYVerifiedFolder held;
-        ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", held), ZovYVerifyResult::Ok);
+        ASSERT_NO_FATAL_FAILURE(HoldRes(held));
         const std::wstring away = c.exchanged + L".away";
         const std::wstring movedSub = away + sub.substr(c.exchanged.size());
         {
@@ -606,14 +606,9 @@ TEST_F(VerifiedDeleteTest, ExchangeAtTheCloseIsSeen) {
         EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"b.bmp", ZovYEntryKind::File));
         EXPECT_EQ(ReadTestFile(movedSub + L"\\b.bmp"), "inside b");
         // Put back as it was.
-        held.Close();
-        ::SetFileAttributesW((movedSub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
-        RemoveTestTree(sub);
-        if (c.exchanged == folder) {
-            RemoveTestTree(folder);
-            ASSERT_TRUE(::MoveFileW(away.c_str(), folder.c_str()));
-        }
-        RemoveTestTree(c.exchanged == folder ? sub : away);
+        RemoveTestTree(c.exchanged);
+        ASSERT_TRUE(::MoveFileW(away.c_str(), c.exchanged.c_str()));
+        DropRes(held, sub);
     }
 }
 
@@ -623,12 +618,9 @@ TEST_F(VerifiedDeleteTest, MarkedFolderStaysWhole) {
     const std::wstring sub = folder + L"\\res";
     for (const bool holderMarked : {false, true}) {
         SCOPED_TRACE(holderMarked ? "the folder it lies in is marked" : "the folder itself is marked");
-        ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
-        WriteBytes(sub + L"\\a.bmp", "inside a");
-        WriteBytes(sub + L"\\b.bmp", "inside b");
         WriteBytes(folder + L"\\top.bmp", "top");
         ZovYVerifiedFolder held;
-        ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", held), ZovYVerifyResult::Ok);
+        ASSERT_NO_FATAL_FAILURE(HoldRes(held));
         {
             DeletionSeam seam;
             seam.OnMarked([&] { WriteBytes(folder + L"\\new.tmp", "new"); });
@@ -638,12 +630,12 @@ TEST_F(VerifiedDeleteTest, MarkedFolderStaysWhole) {
         }
         EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"b.bmp", ZovYEntryKind::File));
         EXPECT_EQ(ReadTestFile(sub + L"\\b.bmp"), "inside b");
+        ASSERT_TRUE(::SetFileAttributesW((sub + L"\\a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL));
         ASSERT_TRUE(::DeleteFileW((sub + L"\\a.bmp").c_str()));
         ASSERT_TRUE(::DeleteFileW((sub + L"\\b.bmp").c_str()));
         EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteVerifiedFolder(held));
         EXPECT_TRUE(TestPathExists(sub));
-        held.Close();
-        RemoveTestTree(sub);
+        DropRes(held, sub);
         ::DeleteFileW((folder + L"\\new.tmp").c_str());
         // A marked folder is left for good: take the fixture's folder afresh.
         verified.Close();
