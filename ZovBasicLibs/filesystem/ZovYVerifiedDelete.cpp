@@ -99,28 +99,37 @@ bool ReadIndex(HANDLE handle, ULONGLONG& index) {
     return true;
 }
 
-bool ReadIdentity(HANDLE handle, Identity& identity) {
-    static const QueryFileInformation query = NtFunction<QueryFileInformation>("NtQueryInformationFile");
+// The serial of the file's volume (FileFsVolumeInformation): under Wine the costly part of an
+// identity, answered through the mount manager in another process.
+bool ReadVolumeSerial(HANDLE handle, DWORD& serial) {
     static const QueryFileInformation volume = NtFunction<QueryFileInformation>("NtQueryVolumeInformationFile");
-    struct {
-        LARGE_INTEGER allocation, size;
-        ULONG links;
-        BOOLEAN deletePending, directory;
-    } standard = {};  // FileStandardInformation
     struct {
         LARGE_INTEGER created;
         ULONG serial, labelLength;
         BOOLEAN objects;
         WCHAR label[64];
-    } fsVolume = {};  // FileFsVolumeInformation; a longer label is cut short, the serial is there
+    } fsVolume = {};  // a longer label is cut short, the serial is there
     IO_STATUS_BLOCK io = {};
-    if (query == nullptr || volume == nullptr || !ReadIndex(handle, identity.index) ||
-        query(handle, &io, &standard, sizeof standard, 5) != 0)
+    if (volume == nullptr)
         return false;
     const NTSTATUS read = volume(handle, &io, &fsVolume, sizeof fsVolume, 1);
     if (read != 0 && read != static_cast<NTSTATUS>(0x80000005))  // STATUS_BUFFER_OVERFLOW
         return false;
-    identity.volume = fsVolume.serial;
+    serial = fsVolume.serial;
+    return true;
+}
+
+bool ReadIdentity(HANDLE handle, Identity& identity) {
+    static const QueryFileInformation query = NtFunction<QueryFileInformation>("NtQueryInformationFile");
+    struct {
+        LARGE_INTEGER allocation, size;
+        ULONG links;
+        BOOLEAN deletePending, directory;
+    } standard = {};  // FileStandardInformation
+    IO_STATUS_BLOCK io = {};
+    if (query == nullptr || !ReadIndex(handle, identity.index) || query(handle, &io, &standard, sizeof standard, 5) != 0 ||
+        !ReadVolumeSerial(handle, identity.volume))
+        return false;
     identity.names = standard.links;
     return true;
 }
@@ -277,7 +286,11 @@ bool EntriesChangedSince(const ZovYVerifiedFolder& folder, const std::optional<L
            info.LastWriteTime.QuadPart != *before;
 }
 
-bool SetAttributes(HANDLE handle, DWORD attributes);
+bool SetAttributes(HANDLE handle, DWORD attributes) {
+    FILE_BASIC_INFO info = {};  // zero times: left as they are
+    info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) != FALSE;
+}
 
 enum class AfterDeletion { Gone, StillThere, Replaced, Unknown };
 
@@ -313,10 +326,10 @@ AfterDeletion LookAfterDeletion(HANDLE folder, const wchar_t* name, const Identi
         return AfterDeletion::Unknown;
     if (index != deleted.index)
         return AfterDeletion::Replaced;
-    Identity now;
-    if (!ReadIdentity(entry.Get(), now))
+    DWORD volume = 0;
+    if (!ReadVolumeSerial(entry.Get(), volume))
         return AfterDeletion::Unknown;
-    if (now.volume != deleted.volume)
+    if (volume != deleted.volume)
         return AfterDeletion::Replaced;
     if (putBack != 0 && !SetAttributes(entry.Get(), putBack))
         return AfterDeletion::Unknown;
@@ -409,12 +422,6 @@ ZovYVerifyResult OpenVerified(const ZovYVerifiedFolder& folder, const wchar_t* n
     if (identity != nullptr)
         *identity = opened;
     return ZovYVerifyResult::Ok;
-}
-
-bool SetAttributes(HANDLE handle, DWORD attributes) {
-    FILE_BASIC_INFO info = {};  // zero times: left as they are
-    info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
-    return ::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) != FALSE;
 }
 
 }  // namespace
