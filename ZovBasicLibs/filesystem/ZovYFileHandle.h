@@ -9,6 +9,12 @@ public:
     ~ZovYFileHandle() { Close(); }
     ZovYFileHandle(const ZovYFileHandle&) = delete;
     ZovYFileHandle& operator=(const ZovYFileHandle&) = delete;
+    ZovYFileHandle(ZovYFileHandle&& other) noexcept : m_handle(other.Release()) {}
+    ZovYFileHandle& operator=(ZovYFileHandle&& other) noexcept {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
 
     bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
     HANDLE Get() const { return m_handle; }

@@ -1,7 +1,9 @@
 #include "ZovYVerifiedDelete.h"
 #include <shlwapi.h>
 #include <winternl.h>
+#include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 #include "ZovYFileHandle.h"
 #include "ZovYWindowsPath.h"
@@ -214,6 +216,14 @@ struct ZovYVerifiedFolderAccess {
     }
     static void MarkTampered(const ZovYVerifiedFolder& f) { f.m_tampered = true; }
     static const ZovYVerifiedFolder* Parent(const ZovYVerifiedFolder& f) { return f.m_parent; }
+    static const std::vector<ZovYFileHandle>& Above(const ZovYVerifiedFolder& f) { return f.m_above; }
+    static void HoldAbove(ZovYVerifiedFolder& f, std::vector<ZovYFileHandle>&& above) { f.m_above = std::move(above); }
+    // Lets the folder's own handle go and keeps the rest (the folders above it are still watched).
+    static void CloseOwnHandle(ZovYVerifiedFolder& f) {
+        if (f.m_handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(f.m_handle);
+        f.m_handle = INVALID_HANDLE_VALUE;
+    }
     static void SetParent(ZovYVerifiedFolder& f, const ZovYVerifiedFolder* parent) { f.m_parent = parent; }
     static Identity IdentityOf(const ZovYVerifiedFolder& f) {
         Identity identity;
@@ -239,50 +249,83 @@ struct ZovYVerifiedFolderAccess {
 
 namespace {
 
-// The change times of the held folder and of the held folders it was verified in, up to the one
-// taken by its path (bounded), and the held folder's own last-write time. Any exchange or rename of
-// a folder in one of them, any entry made or removed there, moves that folder's change time on (the
-// file system stamps a change that follows a reading of the time with a newer time); a swap and a
-// swap back leave it moved too.
-bool ReadChangeTimes(const ZovYVerifiedFolder& folder, std::vector<LONGLONG>& times, LONGLONG* lastWrite = nullptr) {
-    times.clear();
+// A folder whose change time a deletion watches, and the held folder that is marked when it moved:
+// the folder itself when it is held, the folder taken by its path for the folders that one lies in.
+struct Watched {
+    HANDLE handle;
+    const ZovYVerifiedFolder* marks;
+};
+
+const LONGLONG kUnread = std::numeric_limits<LONGLONG>::min();
+
+// The folders on the way of a deletion in `folder`: the folder itself (left out with `aboveOnly`,
+// for a folder that goes itself), the held folders it was verified in (bounded), and the folders
+// that the one taken by its path lies in. The first is the one whose entry goes. False when a held
+// folder on the way is not open.
+bool WatchedFolders(const ZovYVerifiedFolder& folder, bool aboveOnly, std::vector<Watched>& watched) {
+    watched.clear();
     const ZovYVerifiedFolder* held = &folder;
+    const ZovYVerifiedFolder* top = nullptr;
     for (int step = 0; held != nullptr && step < kLongestHeldChain; ++step) {
-        FILE_BASIC_INFO info = {};
-        if (!held->IsOpen() ||
-            !::GetFileInformationByHandleEx(ZovYVerifiedFolderAccess::Handle(*held), FileBasicInfo, &info, sizeof info))
+        if (!held->IsOpen())
             return false;
-        times.push_back(info.ChangeTime.QuadPart);
-        if (lastWrite != nullptr && held == &folder)
-            *lastWrite = info.LastWriteTime.QuadPart;
+        if (!aboveOnly || held != &folder)
+            watched.push_back({ZovYVerifiedFolderAccess::Handle(*held), held});
+        top = held;
         held = ZovYVerifiedFolderAccess::Parent(*held);
+    }
+    if (held == nullptr) {  // the whole chain: the folders its top lies in come next
+        for (const ZovYFileHandle& above : ZovYVerifiedFolderAccess::Above(*top))
+            watched.push_back({above.Get(), top});
     }
     return true;
 }
 
-// Whether the chain's change times are still `before`; a folder that changed is marked. `lastWrite`
-// receives the held folder's last-write time as read now, when it could be read.
-bool UnchangedSince(const ZovYVerifiedFolder& folder, const std::vector<LONGLONG>& before,
-                    std::optional<LONGLONG>& lastWrite) {
-    std::vector<LONGLONG> now;
-    LONGLONG read = 0;
-    const bool readAll = ReadChangeTimes(folder, now, &read);
-    if (readAll)
-        lastWrite = read;
-    if (readAll && now == before)
-        return true;
-    ZovYVerifiedFolderAccess::MarkTampered(folder);
-    return false;
+// The change time of each watched folder (kUnread where it cannot be read), and the first one's
+// last-write time when it could be read. Any exchange or rename of a folder in one of them, any
+// entry made or removed there, moves its change time on (the file system stamps a change that
+// follows a reading of the time with a newer time); a swap and a swap back leave it moved too.
+void ReadChangeTimes(const std::vector<Watched>& watched, std::vector<LONGLONG>& times,
+                     std::optional<LONGLONG>* lastWrite = nullptr) {
+    times.assign(watched.size(), kUnread);
+    for (size_t i = 0; i < watched.size(); ++i) {
+        FILE_BASIC_INFO info = {};
+        if (!::GetFileInformationByHandleEx(watched[i].handle, FileBasicInfo, &info, sizeof info))
+            continue;
+        times[i] = info.ChangeTime.QuadPart;
+        if (i == 0 && lastWrite != nullptr)
+            *lastWrite = info.LastWriteTime.QuadPart;
+    }
 }
 
-// Whether the held folder's last-write time is no longer `before`: an entry was made or removed in
-// that very folder (its handle stays on it wherever it is moved; an exchange or rename of the folder
+bool AllRead(const std::vector<LONGLONG>& times) {
+    for (LONGLONG time : times) {
+        if (time == kUnread)
+            return false;
+    }
+    return true;
+}
+
+// Whether the watched folders from `from` on kept the times of `before`; the held folder of each one
+// that moved, or could not be read, is marked.
+bool KeptTheirTimes(const std::vector<Watched>& watched, const std::vector<LONGLONG>& before,
+                    const std::vector<LONGLONG>& now, size_t from) {
+    bool kept = true;
+    for (size_t i = from; i < watched.size(); ++i) {
+        if (now[i] == kUnread || now[i] != before[i]) {
+            ZovYVerifiedFolderAccess::MarkTampered(*watched[i].marks);
+            kept = false;
+        }
+    }
+    return kept;
+}
+
+// Whether the folder's last-write time is no longer `before`: an entry was made or removed in that
+// very folder (its handle stays on it wherever it is moved; an exchange or rename of the folder
 // itself, or of one above it, moves its change time but not its last-write time).
-bool EntriesChangedSince(const ZovYVerifiedFolder& folder, const std::optional<LONGLONG>& before) {
+bool EntriesChangedSince(HANDLE folder, const std::optional<LONGLONG>& before) {
     FILE_BASIC_INFO info = {};
-    return before.has_value() &&
-           ::GetFileInformationByHandleEx(ZovYVerifiedFolderAccess::Handle(folder), FileBasicInfo, &info,
-                                          sizeof info) &&
+    return before.has_value() && ::GetFileInformationByHandleEx(folder, FileBasicInfo, &info, sizeof info) &&
            info.LastWriteTime.QuadPart != *before;
 }
 
@@ -503,6 +546,7 @@ ZovYVerifiedFolder& ZovYVerifiedFolder::operator=(ZovYVerifiedFolder&& other) no
         m_index = other.m_index;
         m_tampered = other.m_tampered;
         m_parent = other.m_parent;
+        m_above = std::move(other.m_above);
         other.m_parent = nullptr;
         other.m_handle = INVALID_HANDLE_VALUE;
         other.m_finalPath.Empty();
@@ -519,9 +563,62 @@ void ZovYVerifiedFolder::Close() {
     m_index = 0;
     m_tampered = false;
     m_parent = nullptr;
+    m_above.clear();
 }
 
-ZovYVerifyResult ZovYOpenVerifiedFolder(const wchar_t* folder, ZovYVerifiedFolder& verified, bool* isLink) {
+namespace {
+
+// The folders that the folder at `finalPath` ("\\?\C:\..." or "\\?\UNC\server\share\...") lies in,
+// nearest first, up to the drive's root or the share's; none for a root. False for another form,
+// or for more folders than the longest chain.
+bool FoldersAbove(const CStringW& finalPath, std::vector<CStringW>& above) {
+    above.clear();
+    int rootEnd = -1;  // the separator that ends the root
+    CStringW root;
+    if (finalPath.GetLength() >= 7 && finalPath.Left(4) == L"\\\\?\\" && finalPath.GetAt(5) == L':' &&
+        finalPath.GetAt(6) == L'\\') {
+        rootEnd = 6;
+        root = finalPath.Left(7);  // "\\?\C:\"
+    } else if (finalPath.Left(8).CompareNoCase(L"\\\\?\\UNC\\") == 0) {
+        const int server = finalPath.Find(L'\\', 8);
+        rootEnd = server < 0 ? -1 : finalPath.Find(L'\\', server + 1);
+        if (rootEnd < 0)
+            return server >= 0;  // the share itself
+        root = finalPath.Left(rootEnd);  // "\\?\UNC\server\share"
+    } else {
+        return false;
+    }
+    if (finalPath.GetLength() <= rootEnd + 1)
+        return true;  // the drive's root itself
+    for (int cut = finalPath.GetLength() - 1; cut > rootEnd; --cut) {
+        if (finalPath.GetAt(cut) != L'\\')
+            continue;
+        if (above.size() >= static_cast<size_t>(kLongestHeldChain))
+            return false;
+        above.push_back(finalPath.Left(cut));
+    }
+    above.push_back(root);
+    return true;
+}
+
+// Opens the folders that the folder at `finalPath` lies in, for their change times alone.
+bool OpenFoldersAbove(const CStringW& finalPath, std::vector<ZovYFileHandle>& opened) {
+    std::vector<CStringW> above;
+    if (!FoldersAbove(finalPath, above))
+        return false;
+    opened.clear();
+    opened.reserve(above.size());
+    for (const CStringW& path : above) {
+        opened.emplace_back(::CreateFileW(path, kHeldFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!opened.back().IsOpen())
+            return false;
+    }
+    return true;
+}
+
+// Takes `folder` as ZovYOpenVerifiedFolder does; with `watchAbove`, the folders it lies in are held too.
+ZovYVerifyResult OpenFolder(const wchar_t* folder, ZovYVerifiedFolder& verified, bool* isLink, bool watchAbove) {
     verified.Close();
     if (isLink != nullptr)
         *isLink = false;
@@ -571,14 +668,23 @@ ZovYVerifyResult ZovYOpenVerifiedFolder(const wchar_t* folder, ZovYVerifiedFolde
                 *isLink = true;
         }
     }
-    return ZovYVerifiedFolderAccess::Hold(verified, opened.Release(), taken) ? ZovYVerifyResult::Ok
-                                                                            : ZovYVerifyResult::Failed;
+    std::vector<ZovYFileHandle> above;
+    if ((watchAbove && !OpenFoldersAbove(taken, above)) || !ZovYVerifiedFolderAccess::Hold(verified, opened.Release(), taken))
+        return ZovYVerifyResult::Failed;
+    ZovYVerifiedFolderAccess::HoldAbove(verified, std::move(above));
+    return ZovYVerifyResult::Ok;
+}
+
+}  // namespace
+
+ZovYVerifyResult ZovYOpenVerifiedFolder(const wchar_t* folder, ZovYVerifiedFolder& verified, bool* isLink) {
+    return OpenFolder(folder, verified, isLink, true);
 }
 
 ZovYVerifyResult ZovYGetFolderFinalPath(const wchar_t* folder, CStringW& finalPath, bool* isLink) {
     finalPath.Empty();
     ZovYVerifiedFolder verified;
-    const ZovYVerifyResult result = ZovYOpenVerifiedFolder(folder, verified, isLink);
+    const ZovYVerifyResult result = OpenFolder(folder, verified, isLink, false);
     if (result == ZovYVerifyResult::Ok)
         finalPath = verified.FinalPath();
     return result;
@@ -600,18 +706,21 @@ ZovYVerifyResult ZovYVerifySubFolder(const ZovYVerifiedFolder& folder, const wch
 }
 
 namespace {
-// Marks the verified entry for deletion through its handle and lets the handle go, with what the
-// entry lies in: `holder` (the held folder whose entry it is; null for a folder taken by its path)
-// and the held folders above it must still have the change times of `before`, read before the entry
-// was opened; otherwise the deletion is withdrawn before the close. After the close (under Wine the
-// deletion takes place then, by name) the holder itself must no longer hold the entry. A file that
-// stays keeps its read-only attribute, put back through its handle or, after the close, through the
-// holder; Failed when that cannot be done.
+// Marks the verified entry for deletion through its handle and lets the handle go. `watched` are
+// the folders on its way, the first the one it lies in, with their change times of `before`, read
+// before the entry was opened; `holder` is the held folder it lies in (null for a folder taken by
+// its path, whose own held handle `heldEntry` goes at the close too). Until just before the close
+// none of them may change: otherwise the deletion is withdrawn. After the close (under Wine the
+// deletion takes place then, by name) the folders above the first must have kept their times, and
+// the first must no longer hold the entry. A file that stays keeps its read-only attribute, put
+// back through its handle or, after the close, through the folder it lies in; Failed when that
+// cannot be done.
 ZovYVerifyResult DeleteThrough(ZovYFileHandle& entry, DWORD attributes, bool isFile, const ZovYVerifiedFolder* holder,
-                               const std::vector<LONGLONG>& before, const wchar_t* name, const Identity& identity,
-                               ZovYVerifiedFolder* heldEntry = nullptr) {
+                               const std::vector<Watched>& watched, const std::vector<LONGLONG>& before,
+                               const wchar_t* name, const Identity& identity, ZovYVerifiedFolder* heldEntry = nullptr) {
     const bool readOnly = isFile && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     const DWORD putBack = readOnly ? attributes : 0;
+    const HANDLE lyingIn = watched.empty() ? INVALID_HANDLE_VALUE : watched.front().handle;
     if (readOnly && !SetAttributes(entry.Get(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
         return ZovYVerifyResult::Failed;
     FILE_DISPOSITION_INFO disposition = {};
@@ -622,43 +731,50 @@ ZovYVerifyResult DeleteThrough(ZovYFileHandle& entry, DWORD attributes, bool isF
             return ZovYVerifyResult::Failed;
         return error == ERROR_DIR_NOT_EMPTY ? ZovYVerifyResult::NotEmpty : ZovYVerifyResult::Failed;
     }
+    std::vector<LONGLONG> beforeClose;
     std::optional<LONGLONG> lastWrite;
-    if (holder != nullptr && !UnchangedSince(*holder, before, lastWrite)) {
+    ReadChangeTimes(watched, beforeClose, &lastWrite);
+    if (!KeptTheirTimes(watched, before, beforeClose, 0)) {
         disposition.DeleteFile = FALSE;
         if (::SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof disposition)) {
             // Withdrawn: it stays as it was.
             const bool putBackHere = !readOnly || SetAttributes(entry.Get(), attributes);
             entry.Close();
-            if (putBackHere ||
-                LookAfterDeletion(ZovYVerifiedFolderAccess::Handle(*holder), name, identity, putBack) ==
-                    AfterDeletion::StillThere)
+            if (putBackHere || LookAfterDeletion(lyingIn, name, identity, putBack) == AfterDeletion::StillThere)
                 return ZovYVerifyResult::Elsewhere;
             return ZovYVerifyResult::Failed;
         }
-        // Still marked: it goes at the close, and is reported as the look below finds it (the holder
-        // is marked already).
+        // Still marked: it goes at the close, and is reported as what follows finds it (the folders
+        // that changed are marked already).
     }
     entry.Close();
     if (heldEntry != nullptr)
-        heldEntry->Close();  // the last handle on it: it goes now
-    if (holder == nullptr)
+        ZovYVerifiedFolderAccess::CloseOwnHandle(*heldEntry);  // the last handle on it: it goes now
+    // A rename or exchange of a folder on the way between the server's check and its unlink moves the
+    // change time of the folder it lies in; the deletion moves only the first one's.
+    std::vector<LONGLONG> afterClose;
+    ReadChangeTimes(watched, afterClose);
+    if (!KeptTheirTimes(watched, beforeClose, afterClose, 1)) {
+        if (LookAfterDeletion(lyingIn, name, identity, putBack) == AfterDeletion::Unknown)
+            return ZovYVerifyResult::Failed;
+        return ZovYVerifyResult::Elsewhere;  // gone or not, it may have gone elsewhere
+    }
+    // An entry gone from a held folder moves its last-write time; an exchange of it, or of a folder
+    // above it, that sent the deletion elsewhere does not. Only when the time stayed is a file's name
+    // looked up: under Wine a lookup of a name that is gone reads the whole folder. A folder taken by
+    // its path is always looked for: such deletions are few.
+    if (holder != nullptr && EntriesChangedSince(lyingIn, lastWrite))
         return ZovYVerifyResult::Ok;
-    // An entry gone from the holder moves its last-write time; an exchange of the holder, or of a
-    // folder above it, that sent the deletion elsewhere does not. Only when the time stayed is the
-    // name looked up: under Wine a lookup of a name that is gone reads the whole folder.
-    if (EntriesChangedSince(*holder, lastWrite))
-        return ZovYVerifyResult::Ok;
-    switch (LookAfterDeletion(ZovYVerifiedFolderAccess::Handle(*holder), name, identity, putBack)) {
-    case AfterDeletion::Gone:
-        return ZovYVerifyResult::Ok;
-    case AfterDeletion::Replaced:  // ours went, and the name was taken again at once
+    const AfterDeletion found = LookAfterDeletion(lyingIn, name, identity, putBack);
+    if (found != AfterDeletion::Gone && holder != nullptr)
         ZovYVerifiedFolderAccess::MarkTampered(*holder);
+    switch (found) {
+    case AfterDeletion::Gone:
+    case AfterDeletion::Replaced:  // ours went, and the name was taken again at once
         return ZovYVerifyResult::Ok;
     case AfterDeletion::StillThere:  // the close deleted by a name that led elsewhere, or nothing
-        ZovYVerifiedFolderAccess::MarkTampered(*holder);
         return ZovYVerifyResult::Elsewhere;
     default:
-        ZovYVerifiedFolderAccess::MarkTampered(*holder);
         return ZovYVerifyResult::Failed;
     }
 }
@@ -667,9 +783,15 @@ ZovYVerifyResult DeleteThrough(ZovYFileHandle& entry, DWORD attributes, bool isF
 ZovYVerifyResult ZovYDeleteEntry(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYEntryKind kind) {
     const bool isFile = kind == ZovYEntryKind::File;
     const DWORD access = DELETE | FILE_READ_ATTRIBUTES | (isFile ? FILE_WRITE_ATTRIBUTES : 0);
+    std::vector<Watched> watched;
     std::vector<LONGLONG> before;
-    if (folder.IsOpen() && !ReadChangeTimes(folder, before))
-        return ZovYVerifyResult::Failed;
+    if (folder.IsOpen()) {
+        if (!WatchedFolders(folder, false, watched))
+            return ZovYVerifyResult::Failed;
+        ReadChangeTimes(watched, before);
+        if (!AllRead(before))
+            return ZovYVerifyResult::Failed;
+    }
     ZovYFileHandle entry;
     DWORD attributes = 0;
     Identity identity;
@@ -677,7 +799,7 @@ ZovYVerifyResult ZovYDeleteEntry(const ZovYVerifiedFolder& folder, const wchar_t
         OpenVerified(folder, name, kind, access, kShareNone, entry, attributes, nullptr, &identity);
     if (verified != ZovYVerifyResult::Ok)
         return verified;
-    return DeleteThrough(entry, attributes, isFile, &folder, before, name, identity);
+    return DeleteThrough(entry, attributes, isFile, &folder, watched, before, name, identity);
 }
 
 ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder) {
@@ -698,10 +820,14 @@ ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder) {
     // A folder where a check failed, or that lies in one, stays whole.
     if (ZovYVerifiedFolderAccess::Tampered(folder))
         return ZovYVerifyResult::Elsewhere;
-    // The held folder it was verified in, if any, must not change while it goes.
+    // The folders on its way, from the one it lies in up, must not change while it goes.
     const ZovYVerifiedFolder* holder = ZovYVerifiedFolderAccess::Parent(folder);
+    std::vector<Watched> watched;
     std::vector<LONGLONG> before;
-    if (holder != nullptr && !ReadChangeTimes(*holder, before))
+    if (!WatchedFolders(folder, true, watched))
+        return ZovYVerifyResult::Failed;
+    ReadChangeTimes(watched, before);
+    if (!AllRead(before))
         return ZovYVerifyResult::Failed;
     // The folder's own entry, opened by its final path: the very folder held, and still lying there.
     // The held handle asks for no data access, so this open can share nothing.
@@ -726,7 +852,10 @@ ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder) {
         return ZovYVerifyResult::Failed;
     if (!ZovYSameFinalPath(actual, folderFinalPath))
         return ZovYVerifyResult::Elsewhere;
-    return DeleteThrough(entry, attributes, false, holder, before, leaf, held, &folder);
+    const ZovYVerifyResult result = DeleteThrough(entry, attributes, false, holder, watched, before, leaf, held, &folder);
+    if (!folder.IsOpen())
+        folder.Close();  // the deletion reached its close: the folders above it are let go too
+    return result;
 }
 
 ZovYVerifyResult ZovYDeletePath(const wchar_t* path, ZovYEntryKind kind) {

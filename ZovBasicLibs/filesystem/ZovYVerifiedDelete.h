@@ -20,24 +20,38 @@
 // reports Elsewhere, though the file goes later).
 //
 // Under Wine the server deletes a marked file when its handle closes, by the name it was opened
-// by, after a check of its own that the name still leads to the file; a folder on the way exchanged
-// between that check and the unlink sends the deletion elsewhere, and no program can close that
-// gap. So the held folder and the held folders it was verified in must not change from just before
-// the entry is opened until just before its handle closes (their change times, which any exchange
-// of a folder in them moves on; this rests on the file system giving a change that follows a
-// reading of the time a newer time, as Linux does from 6.13 on ext4, xfs, btrfs and tmpfs);
-// otherwise the deletion is withdrawn. After the close the name must be gone from the held folder
-// itself; otherwise the deletion went elsewhere. Either way the folder, what lies in it and the
-// folder itself are left alone from then on. (The look after the close asks for the name only when
-// the held folder's last-write time stayed: an entry gone from it moves that time, an exchange of
-// it or of a folder above it does not. Whoever could move that time could as well take the name
-// away, which beats the look by name too.)
+// by, after a check of its own that the name still leads to the file; a folder on the way renamed
+// or exchanged between that check and the unlink sends the deletion elsewhere, and no program can
+// close that gap. What a deletion watches are the change times (which any exchange, rename, new or
+// removed entry in a folder moves on) of the folders on its way: the held folder, the held folders
+// it was verified in, and the folders that the one taken by its path lies in, up to the drive
+// (held from when it was taken, for their times alone). This rests on the file system giving a
+// change that follows a reading of the time a newer time, as Linux does from 6.13 on ext4, xfs,
+// btrfs and tmpfs.
+// - From just before the entry is opened until just before its handle closes, none of them may
+//   change; otherwise the deletion is withdrawn.
+// - After the close, those above the folder whose entry went must still have the times read just
+//   before it (a rename or exchange on the way moves the time of the folder it lies in; the
+//   deletion itself moves only the times of the folder it went from). Otherwise the deletion may
+//   have gone elsewhere: it is reported as not done, and a file still there gets its read-only bit
+//   back.
+// - Then the name must be gone from the folder it lay in. A file's name is looked up only when
+//   that folder's last-write time stayed: an entry gone from it moves that time, and whoever could
+//   move it (an entry made or removed in that very folder) could as well take the name away, which
+//   beats the look by name too. So an attributes-only handle of somebody else's, with an entry made
+//   in the folder at the close, leaves a file reported Ok that goes only when that handle closes. A
+//   folder taken by its path is always looked for again after its own deletion.
+// Every held folder whose time moved is marked, and what lies in a marked folder is left alone
+// from then on, the folder itself included; for a folder above the one taken by its path, that one
+// is marked.
 //
 // Under Wine a Unix symbolic link to a file looks like a plain file and opening it opens its target;
 // its final path is the target's, so it is refused by the comparison and both link and target stay.
 #pragma once
 #include <windows.h>
+#include <vector>
 #include "CString.h"
+#include "ZovYFileHandle.h"
 
 enum class ZovYVerifyResult {
     Ok,            // deleted, or (ZovYVerifySubFolder, ZovYGetFolderFinalPath) verified
@@ -45,7 +59,8 @@ enum class ZovYVerifyResult {
     BadName,       // a name that no Windows folder entry can hold: "", ".", "..", a separator, ':' ...
     ReparsePoint,  // the entry is a junction, symbolic link or other reparse point
     HardLinked,    // a file with another name as well: somebody else's file too
-    Elsewhere,     // not the entry the folder lists, or not lying there, or the folder changed meanwhile
+    Elsewhere,     // not the entry the folder lists, or not lying there, or a folder on its way changed
+                   // meanwhile, or still there after its deletion: not reported deleted
     WrongKind,     // a folder where a file was meant, or a file where a folder was meant
     NotEmpty,      // a folder that still holds something
     Failed,        // it could not be opened, read or deleted (access denied, in use, ...)
@@ -78,7 +93,8 @@ bool ZovYGetFinalPath(HANDLE handle, CStringW& finalPath);
 // at close goes by that name, so a folder exchanged for a link between those moments could send the
 // deletion elsewhere; pinned to the file that this folder holds, the deletion is refused there
 // instead. A folder taken by ZovYVerifySubFolder also knows the held folder it lies in: that one
-// must stay where it is, unmoved, for as long as this one is held. One owner; moved, never copied.
+// must stay where it is, unmoved, for as long as this one is held. A folder taken by its path holds
+// the folders it lies in, for their change times. One owner; moved, never copied.
 class ZovYVerifiedFolder {
 public:
     ZovYVerifiedFolder() = default;
@@ -102,9 +118,12 @@ private:
     ULONGLONG m_index = 0;
     // The held folder this one was verified in; null for a folder taken by its path.
     const ZovYVerifiedFolder* m_parent = nullptr;
+    // For a folder taken by its path: the folders it lies in, nearest first, up to the drive's root
+    // (a share's), opened for their attributes alone, so that they hold nobody off.
+    std::vector<ZovYFileHandle> m_above;
     // Set once a deletion here met anything but what it checked: a file opened by path that was not
-    // the one this folder lists or did not lie here, a folder on the way that changed while a
-    // deletion was under way, or a name still here after its deletion. A folder on the way is being
+    // the one this folder lists or did not lie here, this folder's change time moved while a
+    // deletion on its way was under way, or a name still here after its deletion. A folder on the way is being
     // exchanged, and Wine's server deletes at close by name, after a check of its own that an
     // exchange can slip between; so nothing more is deleted in this folder, nor in the held folders
     // verified in it, and the folder itself is not deleted.
@@ -127,23 +146,25 @@ ZovYVerifyResult ZovYGetFolderFinalPath(const wchar_t* folder, CStringW& finalPa
 ZovYVerifyResult ZovYVerifySubFolder(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYVerifiedFolder& sub);
 
 // Deletes the entry `name` of `folder`: a file (its read-only attribute cleared first, and set
-// again whenever the file stays) or an empty folder (NotEmpty otherwise). Nothing is deleted unless
-// the result is Ok, under Wine but for a deletion that another's attributes-only handle delayed
-// (see above); Elsewhere when the entry opened is not the one that `folder` lists or does not lie
-// there, or when `folder` or a held folder it lies in changed while the deletion was under way
-// (the deletion is withdrawn), and, once that happened, from then on for every entry of `folder`
-// and of the held folders verified in it. Failed when the entry cannot be opened for its deletion
-// (another handle that reads, writes or deletes it, for one), or when a file that stays could not
-// get its read-only attribute back. A name that the file system reads as another (ending in '.'
-// or ' ') is a BadName.
+// again whenever the file stays) or an empty folder (NotEmpty otherwise). Ok only for an entry that
+// went from `folder` (under Wine but for the attributes-only handle above). Elsewhere when the entry
+// opened is not the one that `folder` lists or does not lie there, when a folder on its way changed
+// while the deletion was under way (withdrawn before the close; seen only after it, the deletion may
+// have gone, or under Wine gone elsewhere, which nothing else reports), and, once a held folder is
+// marked, from then on for every entry of it and of the held folders verified in it. Failed when the entry cannot be opened for its deletion (another handle that
+// reads, writes or deletes it, for one), or when a file that stays could not get its read-only
+// attribute back. A name that the file system reads as another (ending in '.' or ' ') is a BadName.
 ZovYVerifyResult ZovYDeleteEntry(const ZovYVerifiedFolder& folder, const wchar_t* name, ZovYEntryKind kind);
 
 // Deletes the held folder itself when it is empty, as the entry of its parent: only when that
-// entry's final path is still exactly its final path and the entry is the very folder held, and,
-// for a folder taken by ZovYVerifySubFolder, when the held folders it lies in do not change
-// meanwhile. Elsewhere, and nothing deleted, when the folder or a held folder it lies in is marked.
-// On Ok the folder is released (it goes when no handle is left on it); otherwise it stays held
-// unless the deletion reached its close. BadName for a root.
+// entry, opened sharing nothing, is the very folder held and its final path is still exactly the
+// folder's, and when the folders on its way do not change meanwhile. Elsewhere, and nothing
+// deleted, when the folder or a held folder it lies in is marked. Ok only when, after the close,
+// the folders above the one it lay in kept their times and the folder is no longer there by its
+// name (under Wine an entry made in it at the close, or another's attributes-only handle on it,
+// keeps it). Failed when the entry cannot be opened (another handle that lists, reads or deletes
+// it, for one). On Ok the folder is released (it goes when no handle is left on it); otherwise it
+// stays held unless the deletion reached its close. BadName for a root.
 ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder);
 
 // Deletes the file or empty folder at `path`: its parent folder is taken here (links on the way to

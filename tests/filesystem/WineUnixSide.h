@@ -47,13 +47,10 @@ inline bool StartTool(const wchar_t* tool, const std::vector<std::string>& args)
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     const std::wstring exe = std::wstring(L"Z:\\bin\\") + tool;
-    if (!::CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    if (process.hThread)
-        ::CloseHandle(process.hThread);
-    if (process.hProcess)
-        ::CloseHandle(process.hProcess);
-    return true;
+    // A Unix program has no process of Windows: what Wine leaves in `process` for it is no handle of
+    // ours, and closing it closes whatever handle has that value (a cached registry key, a thread).
+    return ::CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process) != FALSE;
 }
 
 // Waits up to 30 seconds for `done` to hold.

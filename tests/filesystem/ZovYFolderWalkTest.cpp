@@ -304,6 +304,21 @@ TEST_F(ZovYFolderWalkTest, TreeDeletionRemovesEverything) {
     EXPECT_TRUE(TestPathExists(scratch.Path()));
 }
 
+// A root that is still there after its deletion is not reported removed: under Wine another's
+// handle that asks for attributes alone keeps it until that handle closes.
+TEST_F(ZovYFolderWalkTest, TreeDeletionReportsARootThatStays) {
+    ScratchFolder scratch(L"walk_stays");
+    const std::wstring root = scratch / L"tree";
+    MakeTree(root);
+    HANDLE other = ::CreateFileW(root.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(0, ZovYDeleteFolderTree(DirOf(root)));
+    EXPECT_TRUE(TestPathExists(root));
+    EXPECT_FALSE(TestPathExists(root + L"\\a.txt"));
+    ::CloseHandle(other);
+}
+
 // Links inside the tree are never followed: the folder and the file they point to, outside the
 // tree, stay byte for byte; a Unix name that would climb out of its folder is neither listed nor
 // followed. Everything else goes.

@@ -64,6 +64,12 @@ protected:
         RemoveTestTree(root);
     }
 
+    // A marked folder is left for good: the fixture's folder taken afresh.
+    void TakeFolderAfresh() {
+        verified.Close();
+        ASSERT_EQ(ZovYOpenVerifiedFolder(folder.c_str(), verified), ZovYVerifyResult::Ok);
+    }
+
     // Skips the test where the Unix side of the prefix cannot be reached.
     bool UnixSideReachable() { return !wine_unix::UnixPath(root).empty(); }
 
@@ -543,6 +549,7 @@ TEST_F(VerifiedDeleteTest, DeletionWithdrawnWhenAHeldFolderChanges) {
         EXPECT_EQ(ReadTestFile(sub + L"\\b.bmp"), "inside b");
         DropRes(held, sub);
         ::DeleteFileW((folder + L"\\new.tmp").c_str());
+        ASSERT_NO_FATAL_FAILURE(TakeFolderAfresh());
     }
 }
 
@@ -573,17 +580,23 @@ TEST_F(VerifiedDeleteTest, WithdrawalThatFails) {
 }
 
 // A held folder, or the folder it was verified in, exchanged for another folder holding a file of
-// the same name, after the last check and just before the handle closes. Whatever the close did by
-// name, the held folder itself must no longer hold the file: it does, so the deletion went elsewhere
-// or nowhere. The other file stays, the held file keeps its bytes and its read-only bit, and the
-// folder is left alone.
+// the same name, after the last check and just before the handle closes. The folder it lies in
+// changed on the way, so the close may have deleted by a name that led elsewhere: whatever it did,
+// the deletion is not reported done, even when the moved folder's own entries changed too (which
+// passes over the look by name). The other file stays, the held file keeps its bytes and its
+// read-only bit, and the folder is left alone.
 TEST_F(VerifiedDeleteTest, ExchangeAtTheCloseIsSeen) {
     const std::wstring sub = folder + L"\\res";
     struct Case {
         const char* what;
         std::wstring exchanged;  // the folder moved away and made anew
+        bool entryInMoved;       // an entry made in the held folder once it is moved
     };
-    const Case cases[] = {{"the held folder", sub}, {"the folder it was verified in", folder}};
+    const Case cases[] = {
+        {"the held folder", sub, false},
+        {"the folder it was verified in", folder, false},
+        {"the held folder, with an entry made in it once moved", sub, true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ZovYVerifiedFolder held;
@@ -597,6 +610,8 @@ TEST_F(VerifiedDeleteTest, ExchangeAtTheCloseIsSeen) {
                 ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
                 ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
                 WriteBytes(sub + L"\\a.bmp", victimBytes);
+                if (c.entryInMoved)
+                    WriteBytes(movedSub + L"\\new.tmp", "new");
             });
             EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"a.bmp", ZovYEntryKind::File));
         }
@@ -609,6 +624,174 @@ TEST_F(VerifiedDeleteTest, ExchangeAtTheCloseIsSeen) {
         RemoveTestTree(c.exchanged);
         ASSERT_TRUE(::MoveFileW(away.c_str(), c.exchanged.c_str()));
         DropRes(held, sub);
+        ASSERT_NO_FATAL_FAILURE(TakeFolderAfresh());
+    }
+}
+
+// A folder above the one taken by its path renamed away and back just before the close: the
+// deletion by name may have gone through another folder meanwhile. It is not reported done, and
+// what lies in the folder taken by its path is left alone.
+TEST_F(VerifiedDeleteTest, FolderAboveRenamedAtTheClose) {
+    const std::wstring sub = folder + L"\\res", away = root + L".away";
+    ZovYVerifiedFolder held;
+    ASSERT_NO_FATAL_FAILURE(HoldRes(held));
+    WriteBytes(folder + L"\\top.bmp", "top");
+    {
+        DeletionSeam seam;
+        seam.OnClose([&] {
+            ASSERT_TRUE(::MoveFileW(root.c_str(), away.c_str()));
+            ASSERT_TRUE(::MoveFileW(away.c_str(), root.c_str()));
+        });
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"b.bmp", ZovYEntryKind::File));
+    }
+    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"a.bmp", ZovYEntryKind::File));
+    EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(verified, L"top.bmp", ZovYEntryKind::File));
+    EXPECT_EQ(ReadTestFile(sub + L"\\a.bmp"), "inside a");
+    EXPECT_EQ(ReadTestFile(folder + L"\\top.bmp"), "top");
+    DropRes(held, sub);
+}
+
+// What lies in a held folder that changed while a deletion on its way was under way is left alone
+// too, not only the folder being cleaned: the step runs as soon as a file of res is marked.
+TEST_F(VerifiedDeleteTest, WhatLiesInAChangedFolderIsLeft) {
+    const std::wstring sub = folder + L"\\res", sibling = folder + L"\\sib";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"an entry made in the folder above", [&] { WriteBytes(folder + L"\\new.tmp", "new"); }},
+        {"a sibling held folder renamed away and back", [&] {
+             ASSERT_TRUE(::MoveFileW(sibling.c_str(), (sibling + L".away").c_str()));
+             ASSERT_TRUE(::MoveFileW((sibling + L".away").c_str(), sibling.c_str()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(folder + L"\\top.bmp", "top");
+        ASSERT_TRUE(::CreateDirectoryW(sibling.c_str(), nullptr));
+        WriteBytes(sibling + L"\\s.bmp", "sibling");
+        ZovYVerifiedFolder held, siblingHeld;
+        ASSERT_NO_FATAL_FAILURE(HoldRes(held));
+        ASSERT_EQ(ZovYVerifySubFolder(verified, L"sib", siblingHeld), ZovYVerifyResult::Ok);
+        {
+            DeletionSeam seam;
+            seam.OnMarked(c.change);
+            EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(held, L"b.bmp", ZovYEntryKind::File));
+        }
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(verified, L"top.bmp", ZovYEntryKind::File));
+        EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteEntry(siblingHeld, L"s.bmp", ZovYEntryKind::File));
+        EXPECT_EQ(ReadTestFile(folder + L"\\top.bmp"), "top");
+        EXPECT_EQ(ReadTestFile(sibling + L"\\s.bmp"), "sibling");
+        EXPECT_EQ(ReadTestFile(sub + L"\\b.bmp"), "inside b");
+        siblingHeld.Close();
+        RemoveTestTree(sibling);
+        DropRes(held, sub);
+        ::DeleteFileW((folder + L"\\new.tmp").c_str());
+        ::DeleteFileW((folder + L"\\top.bmp").c_str());
+        ASSERT_NO_FATAL_FAILURE(TakeFolderAfresh());
+    }
+}
+
+// Each check of a held folder's own deletion: its entry must be the very folder held, lie where it
+// was held, and be opened by nobody else for reading, writing or deleting. Nothing is deleted when
+// one fails, and a folder held open by someone else leaves its holder as it was.
+TEST_F(VerifiedDeleteTest, FolderDeletionChecks) {
+    const std::wstring sub = folder + L"\\res", moved = root + L"\\folder.moved";
+    struct Case {
+        const char* what;
+        bool needsUnixSide;
+        std::function<void()> prepare;
+        ZovYVerifyResult result;
+        std::wstring stays;  // the folder that must still be there
+        std::function<void()> putBack;
+    };
+    HANDLE other = INVALID_HANDLE_VALUE;
+    const Case cases[] = {
+        {"the held folder exchanged for an empty one of the same name", false,
+         [&] {
+             ASSERT_TRUE(::MoveFileW(sub.c_str(), (sub + L".old").c_str()));
+             ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
+         },
+         ZovYVerifyResult::Elsewhere, sub,
+         [&] {
+             EXPECT_TRUE(TestPathExists(sub + L".old"));
+             RemoveTestTree(sub + L".old");
+         }},
+        {"the folder above moved and a link put in its place", true,
+         [&] {
+             ASSERT_TRUE(::MoveFileW(folder.c_str(), moved.c_str()));
+             ASSERT_TRUE(wine_unix::MakeLink(root, L"folder", moved));
+         },
+         ZovYVerifyResult::Elsewhere, moved + L"\\res",
+         [&] {
+             ASSERT_TRUE(wine_unix::StartTool(L"rm", {"-f", "--", wine_unix::UnixPath(folder)}));
+             ASSERT_TRUE(wine_unix::WaitFor([&] { return !wine_unix::Lists(root, L"folder"); }));
+             ASSERT_TRUE(::MoveFileW(moved.c_str(), folder.c_str()));
+         }},
+        {"another handle lists the held folder", false,
+         [&] {
+             other = ::CreateFileW(sub.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+             ASSERT_NE(other, INVALID_HANDLE_VALUE);
+         },
+         ZovYVerifyResult::Failed, sub,
+         [&] {
+             ::CloseHandle(other);
+             EXPECT_TRUE(TestPathExists(sub));  // nothing was marked: it outlives the other handle
+             WriteBytes(folder + L"\\top.bmp", "top");
+             EXPECT_RESULT(ZovYVerifyResult::Ok, ZovYDeleteEntry(verified, L"top.bmp", ZovYEntryKind::File));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsUnixSide && !UnixSideReachable())
+            continue;
+        ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
+        ZovYVerifiedFolder held;
+        ASSERT_EQ(ZovYVerifySubFolder(verified, L"res", held), ZovYVerifyResult::Ok);
+        ASSERT_NO_FATAL_FAILURE(c.prepare());
+        EXPECT_RESULT(c.result, ZovYDeleteVerifiedFolder(held));
+        EXPECT_TRUE(TestPathExists(c.stays));
+        ASSERT_NO_FATAL_FAILURE(c.putBack());
+        held.Close();
+        RemoveTestTree(sub);
+        ASSERT_NO_FATAL_FAILURE(TakeFolderAfresh());
+    }
+}
+
+// A folder taken by its path is reported deleted only when it is gone: under Wine its removal at
+// the close fails silently when an entry was made in it meanwhile, or waits for another handle
+// that asks for attributes alone.
+TEST_F(VerifiedDeleteTest, FolderTakenByItsPathOkOnlyWhenGone) {
+    const std::wstring taken = root + L"\\taken";
+    struct Case {
+        const char* what;
+        bool entryAtTheClose;
+    };
+    const Case cases[] = {{"an entry made in it at the close", true}, {"an attributes-only handle on it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(::CreateDirectoryW(taken.c_str(), nullptr));
+        ZovYVerifiedFolder byPath;
+        ASSERT_EQ(ZovYOpenVerifiedFolder(taken.c_str(), byPath), ZovYVerifyResult::Ok);
+        HANDLE other = INVALID_HANDLE_VALUE;
+        {
+            DeletionSeam seam;
+            if (c.entryAtTheClose) {
+                seam.OnClose([&] { WriteBytes(taken + L"\\late.txt", "late"); });
+            } else {
+                other = ::CreateFileW(taken.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                ASSERT_NE(other, INVALID_HANDLE_VALUE);
+            }
+            EXPECT_RESULT(ZovYVerifyResult::Elsewhere, ZovYDeleteVerifiedFolder(byPath));
+        }
+        EXPECT_TRUE(TestPathExists(taken));
+        if (other != INVALID_HANDLE_VALUE)
+            ::CloseHandle(other);
+        RemoveTestTree(taken);
     }
 }
 
@@ -637,9 +820,7 @@ TEST_F(VerifiedDeleteTest, MarkedFolderStaysWhole) {
         EXPECT_TRUE(TestPathExists(sub));
         DropRes(held, sub);
         ::DeleteFileW((folder + L"\\new.tmp").c_str());
-        // A marked folder is left for good: take the fixture's folder afresh.
-        verified.Close();
-        ASSERT_EQ(ZovYOpenVerifiedFolder(folder.c_str(), verified), ZovYVerifyResult::Ok);
+        ASSERT_NO_FATAL_FAILURE(TakeFolderAfresh());
     }
 }
 
