@@ -298,8 +298,14 @@ void ReadChangeTimes(const std::vector<Watched>& watched, std::vector<LONGLONG>&
     }
 }
 
-bool AllRead(const std::vector<LONGLONG>& times) {
-    for (LONGLONG time : times) {
+// The folders on the way of a deletion in `folder` and their change times before it begins; false
+// when one of them is not open or cannot be read.
+bool WatchBefore(const ZovYVerifiedFolder& folder, bool aboveOnly, std::vector<Watched>& watched,
+                 std::vector<LONGLONG>& before) {
+    if (!WatchedFolders(folder, aboveOnly, watched))
+        return false;
+    ReadChangeTimes(watched, before);
+    for (LONGLONG time : before) {
         if (time == kUnread)
             return false;
     }
@@ -785,13 +791,8 @@ ZovYVerifyResult ZovYDeleteEntry(const ZovYVerifiedFolder& folder, const wchar_t
     const DWORD access = DELETE | FILE_READ_ATTRIBUTES | (isFile ? FILE_WRITE_ATTRIBUTES : 0);
     std::vector<Watched> watched;
     std::vector<LONGLONG> before;
-    if (folder.IsOpen()) {
-        if (!WatchedFolders(folder, false, watched))
-            return ZovYVerifyResult::Failed;
-        ReadChangeTimes(watched, before);
-        if (!AllRead(before))
-            return ZovYVerifyResult::Failed;
-    }
+    if (folder.IsOpen() && !WatchBefore(folder, false, watched, before))
+        return ZovYVerifyResult::Failed;
     ZovYFileHandle entry;
     DWORD attributes = 0;
     Identity identity;
@@ -824,10 +825,7 @@ ZovYVerifyResult ZovYDeleteVerifiedFolder(ZovYVerifiedFolder& folder) {
     const ZovYVerifiedFolder* holder = ZovYVerifiedFolderAccess::Parent(folder);
     std::vector<Watched> watched;
     std::vector<LONGLONG> before;
-    if (!WatchedFolders(folder, true, watched))
-        return ZovYVerifyResult::Failed;
-    ReadChangeTimes(watched, before);
-    if (!AllRead(before))
+    if (!WatchBefore(folder, true, watched, before))
         return ZovYVerifyResult::Failed;
     // The folder's own entry, opened by its final path: the very folder held, and still lying there.
     // The held handle asks for no data access, so this open can share nothing.
